@@ -1,0 +1,44 @@
+# Thin wrapper over CMake: `make run` builds and starts the program,
+# `make test` builds with the sanitizers and runs every test.
+JOBS ?= $(shell nproc)
+
+.PHONY: all build run test deps fuzz deb clean
+
+all: build
+
+build:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build build -j $(JOBS)
+
+run: build
+	./build/servisy
+
+deps:
+	@sh tools/deps.sh
+
+test: deps
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSERVISY_SANITIZE=ON -DBUILD_TESTING=ON
+	cmake --build build-test -j $(JOBS)
+	ctest --test-dir build-test --output-on-failure --no-tests=error -j $(JOBS)
+
+# Each fuzz target runs for FUZZ_SECONDS and stops on the first crash, leak
+# or sanitizer report.
+FUZZ_SECONDS ?= 60
+fuzz:
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSERVISY_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	for t in keys numbers session; do \
+	  mkdir -p build-fuzz/corpus/$$t && \
+	  build-fuzz/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
+	    build-fuzz/corpus/$$t tests/fuzz/corpus/$$t || exit 1; \
+	done
+
+# The Debian package, build-deb/servisy_<version>_<arch>.deb: a Release
+# build with the program in /usr/games, as Debian keeps its games.
+deb:
+	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSERVISY_INSTALL_BINDIR=games
+	cmake --build build-deb -j $(JOBS)
+	cd build-deb && cpack -G DEB
+
+clean:
+	rm -rf build build-test build-fuzz build-deb

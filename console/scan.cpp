@@ -1,0 +1,95 @@
+#include "console/scan.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace servisy {
+namespace {
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_octal(int c) { return c >= '0' && c <= '7'; }
+bool is_hex(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_sign(int c) { return c == '+' || c == '-'; }
+
+}  // namespace
+
+bool is_blank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool NumberScan::take(int c) {
+  State next = state;
+  if (kind == integer) {
+    // optional sign, then 0x and hexadecimal, 0 and octal, or decimal
+    switch (state) {
+      case start: if (is_sign(c)) { next = sign; break; } [[fallthrough]];
+      case sign:
+        if (c == '0') next = zero;
+        else if (is_digit(c)) next = decimal;
+        else return false;
+        break;
+      case zero:
+        if (c == 'x' || c == 'X') next = hex_mark;
+        else if (is_octal(c)) next = octal;
+        else return false;
+        break;
+      case octal: if (!is_octal(c)) return false; break;
+      case decimal: if (!is_digit(c)) return false; break;
+      case hex_mark: case hex:
+        if (!is_hex(c)) return false;
+        next = hex;
+        break;
+      default: return false;
+    }
+  } else {
+    // optional sign, digits with an optional point, optional exponent
+    switch (state) {
+      case start: if (is_sign(c)) { next = sign; break; } [[fallthrough]];
+      case sign:
+        if (is_digit(c)) next = decimal;
+        else if (c == '.') next = point;
+        else return false;
+        break;
+      case decimal:
+        if (is_digit(c)) break;
+        if (c == '.') next = fraction;
+        else if (c == 'e' || c == 'E') next = exp_mark;
+        else return false;
+        break;
+      case point: case fraction:
+        if (is_digit(c)) next = fraction;
+        else if (has_digits && (c == 'e' || c == 'E')) next = exp_mark;
+        else return false;
+        break;
+      case exp_mark:
+        if (is_sign(c)) next = exp_sign;
+        else if (is_digit(c)) next = exponent;
+        else return false;
+        break;
+      case exp_sign: case exponent:
+        if (is_digit(c)) next = exponent;
+        else return false;
+        break;
+      default: return false;
+    }
+  }
+  if (is_digit(c) && state != exp_mark && state != exp_sign && state != exponent) has_digits = true;
+  state = next;
+  text.push_back(static_cast<char>(c));
+  return true;
+}
+
+std::optional<std::int16_t> NumberScan::integer_value() const {
+  if (!has_digits) return std::nullopt;
+  errno = 0;
+  long v = std::strtol(text.c_str(), nullptr, 0);
+  if (v > SHRT_MAX) return SHRT_MAX;
+  if (v < SHRT_MIN) return SHRT_MIN;
+  return static_cast<std::int16_t>(v);
+}
+
+std::optional<float> NumberScan::real_value() const {
+  if (!has_digits) return std::nullopt;
+  return std::strtof(text.c_str(), nullptr);
+}
+
+}  // namespace servisy

@@ -1,0 +1,198 @@
+#include "console/terminal.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+
+#include "console/screen.h"
+
+namespace servisy {
+namespace {
+
+termios original{}, key_mode{}, line_mode{};
+bool keyboard_tty = false;
+volatile std::sig_atomic_t active = 0;       // the terminal is ours
+volatile std::sig_atomic_t in_line_mode = 0;
+
+char raw[512];
+std::size_t raw_len = 0;
+bool ended = false;
+
+void write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// TCSANOW, never TCSAFLUSH: keys typed ahead must survive a mode change.
+void set_mode(const termios& mode) {
+  if (keyboard_tty) tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+}
+
+void give_back() {
+  write_all(screen_release_bytes());
+  set_mode(original);
+}
+
+void take_again() {
+  set_mode(in_line_mode ? line_mode : key_mode);
+  write_all(screen_resume_bytes());
+}
+
+void on_fatal(int sig) {
+  terminal_restore();
+  std::signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);  // die of the signal itself, so the shell sees the real cause
+}
+
+void on_stop(int) {
+  int saved = errno;
+  if (active) give_back();
+  std::signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);
+  // continued: on_continue has taken the terminal again
+  struct sigaction sa{};
+  sa.sa_handler = on_stop;
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &sa, nullptr);
+  errno = saved;
+}
+
+void on_continue(int) {
+  int saved = errno;
+  if (active) take_again();
+  errno = saved;
+}
+
+void handle(int sig, void (*handler)(int)) {
+  struct sigaction sa{};
+  sa.sa_handler = handler;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+}
+
+[[noreturn]] void on_terminate() {
+  terminal_restore();
+  std::abort();
+}
+
+bool wait_readable(int timeout_ms) {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  for (;;) {
+    int r = poll(&p, 1, timeout_ms);
+    if (r >= 0) return r > 0;
+    if (errno != EINTR) return true;  // let the read report it
+  }
+}
+
+}  // namespace
+
+void terminal_start() {
+  keyboard_tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &original) == 0;
+  if (keyboard_tty) {
+    // Keys one at a time without echo; Enter arrives as 13, as on the PC.
+    // ISIG and OPOST stay, so Ctrl-C and Ctrl-Z work and "\n" still
+    // returns to column 1.
+    key_mode = original;
+    key_mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    key_mode.c_iflag &= static_cast<tcflag_t>(~ICRNL);
+    key_mode.c_cc[VMIN] = 1;
+    key_mode.c_cc[VTIME] = 0;
+    line_mode = original;
+    line_mode.c_lflag |= ICANON | ECHO;
+    line_mode.c_iflag |= ICRNL;
+  }
+  std::signal(SIGPIPE, SIG_IGN);  // a closed output shows as a failed write
+  active = 1;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) handle(sig, on_fatal);
+  handle(SIGTSTP, on_stop);
+  handle(SIGCONT, on_continue);
+  std::set_terminate(on_terminate);
+  in_line_mode = 0;
+  raw_len = 0;
+  ended = false;
+  set_mode(key_mode);
+}
+
+void terminal_restore() {
+  if (!active) return;
+  active = 0;
+  give_back();
+}
+
+bool keyboard_is_terminal() { return keyboard_tty; }
+
+std::string_view input_bytes() { return {raw, raw_len}; }
+
+void take_input(std::size_t n) {
+  if (n >= raw_len) {
+    raw_len = 0;
+    return;
+  }
+  std::copy(raw + n, raw + raw_len, raw);
+  raw_len -= n;
+}
+
+Fill read_input(Reading how, int timeout_ms) {
+  if (ended) return Fill::ended;
+  if (raw_len == sizeof raw) return Fill::got;
+  flush_output();  // whoever reads must see the prompt first
+  bool line = keyboard_tty && how == Reading::line;
+  if (line) {
+    in_line_mode = 1;
+    set_mode(line_mode);
+    timeout_ms = -1;
+  }
+  Fill result = Fill::got;
+  for (;;) {
+    if (timeout_ms >= 0 && !wait_readable(timeout_ms)) {
+      result = Fill::timed_out;
+      break;
+    }
+    ssize_t n = ::read(STDIN_FILENO, raw + raw_len, sizeof raw - raw_len);
+    if (n > 0) {
+      raw_len += static_cast<std::size_t>(n);
+      break;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      wait_readable(-1);
+      continue;
+    }
+    // 0 is the end of input; EIO is a terminal that hung up. Either way no
+    // more keys can come, and reading again would only spin.
+    ended = true;
+    result = Fill::ended;
+    break;
+  }
+  if (line) {
+    in_line_mode = 0;
+    set_mode(key_mode);
+  }
+  return result;
+}
+
+bool input_waiting() {
+  if (raw_len > 0 || ended) return true;
+  return wait_readable(0);
+}
+
+}  // namespace servisy

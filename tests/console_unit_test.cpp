@@ -1,0 +1,310 @@
+// The console's pure parts, each shown by a table: key decoding, the number
+// conversions, the date line, the generator and the colour sequences.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/attr.h"
+#include "console/clock.h"
+#include "console/keys.h"
+#include "console/scan.h"
+#include "console/streams.h"
+
+namespace servisy {
+namespace {
+
+using Codes = std::vector<int>;
+
+// Decodes everything in `bytes` as it would arrive all at once.
+Codes decode_whole(std::string bytes) {
+  Codes codes;
+  while (!bytes.empty()) {
+    KeyDecode d = decode_key(bytes, 0);
+    if (d.need_more) d = decode_key(bytes, esc_wait_ms);  // nothing more comes
+    EXPECT_FALSE(d.need_more);
+    EXPECT_GT(d.used, 0u);
+    if (d.need_more || d.used == 0) break;
+    for (int i = 0; i < d.count; ++i) codes.push_back(d.codes[i]);
+    bytes.erase(0, d.used);
+  }
+  return codes;
+}
+
+// The same bytes arriving one at a time, each soon after the last.
+Codes decode_byte_by_byte(const std::string& bytes) {
+  Codes codes;
+  std::string held;
+  auto drain = [&](int quiet) {
+    while (!held.empty()) {
+      KeyDecode d = decode_key(held, quiet);
+      if (d.need_more) return;
+      for (int i = 0; i < d.count; ++i) codes.push_back(d.codes[i]);
+      held.erase(0, d.used);
+    }
+  };
+  for (char c : bytes) {
+    held += c;
+    drain(0);
+  }
+  drain(esc_wait_ms);
+  EXPECT_TRUE(held.empty());
+  return codes;
+}
+
+struct KeyCase {
+  const char* name;
+  std::string bytes;
+  Codes codes;
+};
+
+TEST(KeyDecoder, TerminalSequencesGivePcKeyCodes) {
+  const std::string e = "\x1b";
+  const KeyCase cases[] = {
+      {"letter", "a", {'a'}},
+      {"enter", "\r", {13}},
+      {"backspace as DEL", "\x7f", {8}},
+      {"esc alone", e, {27}},
+      {"up xterm", e + "[A", {0, 72}},
+      {"down xterm", e + "[B", {0, 80}},
+      {"right xterm", e + "[C", {0, 77}},
+      {"left xterm", e + "[D", {0, 75}},
+      {"up application mode", e + "OA", {0, 72}},
+      {"left application mode", e + "OD", {0, 75}},
+      {"home xterm", e + "[H", {0, 71}},
+      {"end xterm", e + "[F", {0, 79}},
+      {"home ss3", e + "OH", {0, 71}},
+      {"end ss3", e + "OF", {0, 79}},
+      {"home vt220", e + "[1~", {0, 71}},
+      {"insert", e + "[2~", {0, 82}},
+      {"delete", e + "[3~", {0, 83}},
+      {"end vt220", e + "[4~", {0, 79}},
+      {"page up", e + "[5~", {0, 73}},
+      {"page down", e + "[6~", {0, 81}},
+      {"home rxvt", e + "[7~", {0, 71}},
+      {"end rxvt", e + "[8~", {0, 79}},
+      {"f1 xterm", e + "OP", {0, 59}},
+      {"f4 xterm", e + "OS", {0, 62}},
+      {"f1 vt220", e + "[11~", {0, 59}},
+      {"f5", e + "[15~", {0, 63}},
+      {"f6", e + "[17~", {0, 64}},
+      {"f10", e + "[21~", {0, 68}},
+      {"f11", e + "[23~", {0, 133}},
+      {"f12", e + "[24~", {0, 134}},
+      {"f1 linux console", e + "[[A", {0, 59}},
+      {"f5 linux console", e + "[[E", {0, 63}},
+      {"ctrl up xterm", e + "[1;5A", {0, 72}},
+      {"shift f1 xterm", e + "[1;2P", {0, 59}},
+      {"ctrl delete", e + "[3;5~", {0, 83}},
+      {"shift f5", e + "[15;2~", {0, 63}},
+      {"ss3 with modifier", e + "O5P", {0, 59}},
+      {"shift up rxvt", e + "[a", {0, 72}},
+      {"ctrl up rxvt", e + "Oa", {0, 72}},
+      {"ctrl delete rxvt", e + "[3^", {0, 83}},
+      {"shift insert rxvt", e + "[2$", {0, 82}},
+      {"ctrl shift f1 rxvt", e + "[11@", {0, 59}},
+      {"shift tab", e + "[Z", {0, 15}},
+      {"keypad 0", e + "Op", {'0'}},
+      {"keypad 9", e + "Oy", {'9'}},
+      {"keypad enter", e + "OM", {13}},
+      {"keypad minus", e + "Om", {'-'}},
+      {"unknown tilde key", e + "[99~", {}},
+      {"focus report", e + "[I", {}},
+      {"paste start", e + "[200~", {}},
+      {"mouse report", e + "[<0;10;5M", {}},
+      {"broken off csi", e + "[", {}},
+      {"broken off parameters", e + "[1;", {}},
+      {"broken off ss3", e + "O", {}},
+      {"alt x", e + "x", {27, 'x'}},
+      {"esc then up", e + e + "[A", {27, 0, 72}},
+      {"up then a letter", e + "[Ax", {0, 72, 'x'}},
+      {"two keys", e + "[A" + e + "[6~", {0, 72, 0, 81}},
+      {"esc then enter", e + "\r", {27, 13}},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decode_whole(c.bytes), c.codes);
+    EXPECT_EQ(decode_byte_by_byte(c.bytes), c.codes);
+  }
+}
+
+TEST(KeyDecoder, EscWaitsOnlyUntilTheInputHasBeenQuietLongEnough) {
+  EXPECT_TRUE(decode_key("\x1b", 0).need_more);
+  EXPECT_TRUE(decode_key("\x1b", esc_wait_ms - 1).need_more);
+  KeyDecode d = decode_key("\x1b", esc_wait_ms);
+  EXPECT_FALSE(d.need_more);
+  ASSERT_EQ(d.count, 1);
+  EXPECT_EQ(d.codes[0], 27);
+  EXPECT_TRUE(decode_key("\x1b[1;5", 10).need_more);
+}
+
+// Feeds text to a scan and reports how many characters it took.
+template <class Value>
+struct Scanned {
+  std::size_t taken;
+  std::optional<Value> value;
+};
+
+Scanned<std::int16_t> scan_int(const std::string& text) {
+  NumberScan s(NumberScan::integer);
+  std::size_t i = 0;
+  while (i < text.size() && s.take(static_cast<unsigned char>(text[i]))) ++i;
+  return {i, s.integer_value()};
+}
+
+Scanned<float> scan_float(const std::string& text) {
+  NumberScan s(NumberScan::real);
+  std::size_t i = 0;
+  while (i < text.size() && s.take(static_cast<unsigned char>(text[i]))) ++i;
+  return {i, s.real_value()};
+}
+
+TEST(IntegerConversion, ReadsDecimalOctalAndHexAndStopsAtTheFirstOtherCharacter) {
+  struct Case {
+    const char* text;
+    std::size_t taken;
+    std::optional<std::int16_t> value;
+  };
+  const Case cases[] = {
+      {"7", 1, 7},          {"123x", 3, 123},     {"-42", 3, -42},         {"+7\r", 2, 7},
+      {"010", 3, 8},        {"0xA", 3, 10},       {"0XfF", 4, 255},        {"-0x10", 5, -16},
+      {"08", 1, 0},         {"0x", 2, 0},         {"0xg", 2, 0},           {"0", 1, 0},
+      {"abc", 0, {}},       {"-", 1, {}},         {"-x", 1, {}},           {"+-1", 1, {}},
+      {"32767", 5, 32767},  {"-32768", 6, -32768}, {"32768", 5, 32767},    {"-99999", 6, -32768},
+      {"65539", 5, 32767},  {"0x10003", 7, 32767}, {"99999999999999999999", 20, 32767},
+      {"1e5", 1, 1},        {"3.5", 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Scanned<std::int16_t> r = scan_int(c.text);
+    EXPECT_EQ(r.taken, c.taken);
+    EXPECT_EQ(r.value, c.value);
+  }
+}
+
+TEST(RealConversion, ReadsSignDigitsPointAndExponent) {
+  struct Case {
+    const char* text;
+    std::size_t taken;
+    std::optional<float> value;
+  };
+  const Case cases[] = {
+      {"2.5", 3, 2.5f},  {"3\n", 1, 3.0f},   {".5", 2, 0.5f},      {"5.", 2, 5.0f},
+      {"-0", 2, -0.0f},  {"+1.25", 5, 1.25f}, {"1e3", 3, 1000.0f},  {"1e+2", 4, 100.0f},
+      {"1E-2", 4, 0.01f}, {"0.1", 3, 0.1f},   {"12abc", 2, 12.0f},  {"1 2", 1, 1.0f},
+      {"1e", 2, 1.0f},   {"1ex", 2, 1.0f},    {"1e-x", 3, 1.0f},    {"1e-50", 5, 0.0f},
+      {".", 1, {}},      {"+", 1, {}},        {"-.", 2, {}},        {"--1", 1, {}},
+      {"nan", 0, {}},    {"e5", 0, {}},       {".e5", 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Scanned<float> r = scan_float(c.text);
+    EXPECT_EQ(r.taken, c.taken);
+    EXPECT_EQ(r.value, c.value);
+  }
+  Scanned<float> huge = scan_float("1e39");
+  EXPECT_EQ(huge.taken, 4u);
+  ASSERT_TRUE(huge.value);
+  EXPECT_TRUE(std::isinf(*huge.value));
+  EXPECT_TRUE(std::signbit(*scan_float("-0").value));
+}
+
+TEST(Blanks, AreWhatAConversionSkips) {
+  for (char c : std::string_view(" \t\n\v\f\r")) EXPECT_TRUE(is_blank(c)) << c;
+  for (int c : {0, int{'a'}, int{'0'}, int{'-'}, 0x1b, 0xa0}) EXPECT_FALSE(is_blank(c)) << c;
+}
+
+TEST(DateLine, HasTheFixedFormWithTwoDigitDays) {
+  struct Case {
+    std::tm tm;
+    const char* text;
+  };
+  auto at = [](int year, int mon, int mday, int wday, int h, int m, int s) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = mon;
+    t.tm_mday = mday;
+    t.tm_wday = wday;
+    t.tm_hour = h;
+    t.tm_min = m;
+    t.tm_sec = s;
+    return t;
+  };
+  const Case cases[] = {
+      {at(2026, 11, 22, 2, 10, 0, 0), "Tue Dec 22 10:00:00 2026\n"},
+      {at(2027, 0, 5, 2, 7, 8, 9), "Tue Jan 05 07:08:09 2027\n"},
+      {at(1999, 5, 30, 3, 23, 59, 59), "Wed Jun 30 23:59:59 1999\n"},
+      {at(2024, 1, 29, 4, 0, 0, 0), "Thu Feb 29 00:00:00 2024\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_STREQ(format_ctime(c.tm).data(), c.text);
+  }
+}
+
+TEST(DateLine, FollowsLocalTimeAndOutlives2038) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  std::time_t epoch = 0, after_2038 = std::time_t{1} << 31, start = 1797933600;
+  EXPECT_STREQ(servisy::ctime(&epoch), "Thu Jan 01 00:00:00 1970\n");
+  EXPECT_STREQ(servisy::ctime(&after_2038), "Tue Jan 19 03:14:08 2038\n");
+  EXPECT_STREQ(servisy::ctime(&start), "Tue Dec 22 10:00:00 2026\n");
+  setenv("TZ", "Europe/Moscow", 1);
+  tzset();
+  EXPECT_STREQ(servisy::ctime(&start), "Tue Dec 22 13:00:00 2026\n");
+}
+
+TEST(Generator, GivesTheKnownSequenceFromTheLow16BitsOfTheSeed) {
+  struct Case {
+    unsigned seed;
+    int values[4];
+  };
+  const Case cases[] = {
+      {1, {346, 130, 10982, 1090}},
+      {0, {0, 346, 130, 10982}},
+      {0x12345, {13832, 19229, 5374, 23875}},  // only 0x2345 counts
+      {1797933600u, {17893, 3977, 11165, 104}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    servisy::srand(c.seed);
+    for (int v : c.values) EXPECT_EQ(servisy::rand(), v);
+  }
+  servisy::srand(0x12345);
+  int a = servisy::rand();
+  servisy::srand(0x2345);
+  EXPECT_EQ(servisy::rand(), a);
+}
+
+TEST(Attributes, MapPcColoursToSgr) {
+  struct Case {
+    unsigned char attribute;
+    bool colours;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {2, true, "\x1b[32m"},          {7, true, "\x1b[37m"},        {132, true, "\x1b[31;5m"},
+      {1, true, "\x1b[34m"},          {3, true, "\x1b[36m"},        {6, true, "\x1b[33m"},
+      {0, true, "\x1b[30m"},          {0x0a, true, "\x1b[92m"},     {0x0f, true, "\x1b[97m"},
+      {0x12, true, "\x1b[32;44m"},    {0x47, true, "\x1b[37;41m"},  {132, false, "\x1b[5m"},
+      {2, false, ""},                 {0x12, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.attribute));
+    EXPECT_EQ(sgr_for(c.attribute, c.colours), c.sgr);
+  }
+}
+
+TEST(Attributes, TextcolorKeepsTheBackground) {
+  EXPECT_EQ(with_colour(0x07, 2), 0x02);
+  EXPECT_EQ(with_colour(0x17, 132), 0x94);
+  EXPECT_EQ(with_colour(0x10, 0x7f), 0x1f);  // colour's own background bits are ignored
+  EXPECT_EQ(with_colour(0x94, 7), 0x17);
+}
+
+}  // namespace
+}  // namespace servisy

@@ -1,0 +1,130 @@
+// Runs a program in a real 80x25 pseudo-terminal and reads its screen back
+// through libvterm, as a person at an xterm would see it.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "child.h"
+
+struct VTerm;
+struct VTermScreen;
+
+namespace harness {
+
+// A cell's colour as the terminal holds it. `index` is the terminal's
+// (ANSI/xterm) palette index: 1 is red and 4 is blue, unlike the PC's colour
+// numbers. It is -1 for the default colour and for direct RGB colours.
+struct Colour {
+  bool is_default = true;
+  int index = -1;
+  bool operator==(const Colour&) const = default;
+};
+inline constexpr Colour kDefaultColour{};
+constexpr Colour palette(int index) { return {false, index}; }
+std::ostream& operator<<(std::ostream& out, const Colour& colour);
+
+struct Cell {
+  std::string text;  // UTF-8; " " for an empty cell
+  Colour fg;
+  Colour bg;
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+};
+
+// 1-based screen position.
+struct Pos {
+  int row;
+  int col;
+  bool operator==(const Pos&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Pos& pos);
+
+class Screen {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kCols = 80;
+
+  // Starts the child on the slave side of a new pseudo-terminal, as its
+  // session leader with the terminal as controlling terminal. Throws
+  // std::runtime_error or std::system_error when that cannot be done.
+  explicit Screen(const Child& child = {});
+  // Kills the child's process group if the child still runs, and reaps it.
+  ~Screen();
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  // Types keys: the bytes go to the terminal as if from the keyboard.
+  void send(std::string_view keys);
+
+  // The wait_* calls read output until the condition holds, or the time runs
+  // out, or the child has exited and all its output has been read; they
+  // return whether the condition holds.
+  bool wait_for(std::string_view text, int timeout_ms = 5000);  // anywhere
+  bool wait_row(int row, std::string_view text, int timeout_ms = 5000);  // row(row) == text
+  bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000);
+  // Reads output for this long whatever happens.
+  void pump(int ms);
+
+  // Row 1..25 with the trailing blanks removed.
+  std::string row(int r) const;
+  // All 25 rows, each followed by '\n'.
+  std::string screen_text() const;
+  Cell cell(int row, int col) const;  // 1-based
+  Pos cursor() const;
+  bool cursor_visible() const { return cursor_visible_; }
+  int bells() const { return bells_; }
+
+  // Every byte the child wrote since the start or the last clear_raw().
+  const std::string& raw() const { return raw_; }
+  void clear_raw() { raw_.clear(); }
+
+  // The raw waitpid status once the child has exited; nullopt if it still
+  // runs after timeout_ms.
+  std::optional<int> wait_exit(int timeout_ms = 5000);
+  bool exited() const { return status_.has_value(); }
+  void kill(int sig);
+  pid_t pid() const { return pid_; }
+
+  // Hangs up the terminal, as closing the terminal window does. After this
+  // the screen no longer changes and slave_modes() fails.
+  void close_master();
+
+  // The terminal's modes now (the harness keeps the slave side open, so this
+  // works after the child has exited) and before the child started.
+  termios slave_modes() const;
+  const termios& modes_before() const { return modes_before_; }
+
+ private:
+  struct Hooks;
+  struct VTermFree {
+    void operator()(VTerm* vt) const;
+  };
+
+  bool read_for(int timeout_ms);
+  void pump_once(int timeout_ms);
+  void feed(const char* bytes, std::size_t size);
+  void flush_replies();
+
+  detail::Fd master_;
+  detail::Fd slave_;
+  termios modes_before_{};
+  std::unique_ptr<VTerm, VTermFree> vt_;
+  VTermScreen* screen_ = nullptr;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  std::string raw_;
+  std::string replies_;
+  bool cursor_visible_ = true;
+  int bells_ = 0;
+};
+
+}  // namespace harness
