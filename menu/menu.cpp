@@ -45,3 +45,17 @@ void menu() {
 }
 
 }  // namespace servisy
+
+namespace servisy {
+
+void run() {
+  console_start();
+  try {
+    menu();
+  } catch (const session_over&) {
+    // end of input, or nobody reads the output: end as entry 5 does
+  }
+  console_end();
+}
+
+}  // namespace servisy

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "console/console.h"
 #include "console/hooks.h"
 #include "menu/menu.h"
 
@@ -32,11 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lseek(input, 0, SEEK_SET);
   dup2(input, STDIN_FILENO);
   close(input);
-  servisy::console_start();
-  try {
-    servisy::menu();
-  } catch (const servisy::session_over&) {
-  }
-  servisy::console_end();
+  servisy::run();
   return 0;
 }

@@ -1,0 +1,323 @@
+// The greeting and the menu as a person sees them in an 80x25 terminal, the
+// same session through pipes, and the terminal the program leaves behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pty_screen.h"
+#include "run_piped.h"
+
+namespace {
+
+using harness::Child;
+using harness::palette;
+using harness::Pos;
+using harness::Screen;
+using Clock = std::chrono::steady_clock;
+
+const std::string kFrozen = "2026-12-22 10:00:00";
+const std::string kRunning = "@2026-12-22 10:00:00 x100";
+const std::string kDate = "Tue Dec 22 10:00:00 2026";  // kFrozen in ctime's form
+const std::string kNamePrompt = "Vvedite vashe imya:";
+const std::string kError = "Nuzno vvodit nomer ot 1 do 4";
+const std::string kContinue = "Dlya prodolgeniya nazhmite lubyu klavishu";
+const std::string kRelease = "\x1b[m\x1b[?25h";  // attributes reset, cursor shown
+// The menu's lines under the date line.
+const std::vector<std::string> kMenu = {
+    std::string(67, '='),
+    "1 - Igrat v Ugadai chislo",
+    "2 - Igrat v 21",
+    "3 - Ispitat nechto osobennoe",
+    "4 - Rasschitat' zatraty na Internet",
+    "5 - Vihod",
+    std::string(67, '-'),
+};
+
+std::string greeting(const std::string& name) { return "Privetstvuy " + name + "!Vam dostupni sleduyshie servisy:"; }
+
+// The menu as written to a pipe.
+std::string menu_block(const std::string& date) {
+  std::string out = date + "\n";
+  for (const auto& line : kMenu) out += line + "\n";
+  return out;
+}
+
+void expect_menu_at(const Screen& s, int top, const std::string& date) {
+  EXPECT_EQ(s.row(top), date) << "date line, row " << top;
+  for (std::size_t i = 0; i < kMenu.size(); ++i) {
+    int r = top + 1 + static_cast<int>(i);
+    EXPECT_EQ(s.row(r), kMenu[i]) << "row " << r;
+  }
+}
+
+long long ms_since(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+void expect_exit_code(std::optional<int> status, int code) {
+  ASSERT_TRUE(status.has_value()) << "the program did not exit";
+  ASSERT_TRUE(WIFEXITED(*status)) << "raw status " << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), code);
+}
+
+void expect_signal(std::optional<int> status, int sig) {
+  ASSERT_TRUE(status.has_value()) << "the program did not exit";
+  ASSERT_TRUE(WIFSIGNALED(*status)) << "raw status " << *status;
+  EXPECT_EQ(WTERMSIG(*status), sig);
+}
+
+// Escapes shown as "\e", so that a failure message stays readable.
+std::string visible(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) out += c == '\x1b' ? std::string("\\e") : std::string(1, c);
+  return out;
+}
+
+// The program in the terminal, driven as a person at the keyboard.
+struct Session {
+  explicit Session(const Child& child) : screen(child) {}
+  explicit Session(const std::string& faketime = kFrozen) : Session(Child{.faketime = faketime}) {}
+
+  // The prompt is written before the terminal goes to line mode; a name typed
+  // in between would be taken without echo, so wait for both.
+  void reach_name_prompt() {
+    ASSERT_TRUE(screen.wait_for(kNamePrompt)) << screen.screen_text();
+    ASSERT_TRUE(screen.wait_until([&] { return (screen.slave_modes().c_lflag & ICANON) != 0; }))
+        << "the name is not read in line mode";
+  }
+
+  // True once the cursor stands at the start of the row under a menu.
+  bool wait_menu() {
+    return screen.wait_until([&] {
+      Pos p = screen.cursor();
+      return p.col == 1 && p.row > 1 && screen.row(p.row - 1) == kMenu.back();
+    });
+  }
+
+  void enter_name(const std::string& name) {
+    ASSERT_NO_FATAL_FAILURE(reach_name_prompt());
+    screen.send(name + "\r");
+    ASSERT_TRUE(wait_menu()) << screen.screen_text();
+  }
+
+  Screen screen;
+};
+
+bool row_in_default_colour(const Screen& s, int r) {
+  for (int c = 1; c <= Screen::kCols; ++c)
+    if (s.cell(r, c).fg != harness::kDefaultColour) return false;
+  return true;
+}
+
+TEST(MenuScreen, StartUpScreenRowByRow) {
+  // Text already on the screen shows whether the program clears it.
+  Child child = harness::shell("printf 'left over\\n'; exec '" SERVISY_BINARY "'");
+  child.faketime = kFrozen;
+  Session p(child);
+  Screen& s = p.screen;
+  ASSERT_NO_FATAL_FAILURE(p.reach_name_prompt());
+  EXPECT_EQ(s.screen_text(), kNamePrompt + "\n" + std::string(Screen::kRows - 1, '\n'));
+  for (int c = 1; c <= static_cast<int>(kNamePrompt.size()); ++c)
+    EXPECT_EQ(s.cell(1, c).fg, palette(2)) << "column " << c;
+  EXPECT_EQ(s.cursor(), (Pos{1, 20}));
+
+  s.send("Ivan\r");
+  ASSERT_TRUE(p.wait_menu()) << s.screen_text();
+  EXPECT_EQ(s.row(1), kNamePrompt + "Ivan");
+  EXPECT_EQ(s.row(2), "");
+  EXPECT_EQ(s.row(3), greeting("Ivan"));
+  expect_menu_at(s, 4, kDate);
+  for (int r = 3; r <= 11; ++r) EXPECT_TRUE(row_in_default_colour(s, r)) << "row " << r;
+  EXPECT_EQ(s.cursor(), (Pos{12, 1}));
+
+  s.send("7");
+  ASSERT_TRUE(s.wait_row(12, "7")) << s.screen_text();
+  EXPECT_EQ(s.cell(12, 1).fg, palette(2));
+}
+
+TEST(MenuScreen, WrongChoiceBeepsPausesAndShowsTheMenuAgain) {
+  Session p;
+  ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
+  Screen& s = p.screen;
+  auto sent = Clock::now();
+  s.send("7");
+  ASSERT_TRUE(s.wait_row(13, kError)) << s.screen_text();
+  EXPECT_EQ(s.bells(), 3);
+  ASSERT_TRUE(s.wait_row(15, kContinue)) << s.screen_text();
+  EXPECT_GE(ms_since(sent), 900) << "no pause before the continue prompt";
+  EXPECT_EQ(s.bells(), 4);
+  EXPECT_EQ(s.row(14), "");
+
+  s.send("x");
+  ASSERT_TRUE(s.wait_row(23, kMenu.back())) << s.screen_text();
+  expect_menu_at(s, 16, kDate);
+  EXPECT_EQ(s.cursor(), (Pos{24, 1}));
+  EXPECT_EQ(s.bells(), 4);
+}
+
+TEST(MenuScreen, MenuAgainShowsTheStartTimeNotTheTimeNow) {
+  Session p(kRunning);
+  ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
+  Screen& s = p.screen;
+  const std::string first = s.row(4);
+  EXPECT_EQ(first.rfind("Tue Dec 22 10:0", 0), 0u) << first;
+  auto shown = Clock::now();
+  s.pump(1200);  // two minutes on the child's clock
+  s.send("7");
+  ASSERT_TRUE(s.wait_row(15, kContinue)) << s.screen_text();
+  s.send("x");
+  ASSERT_TRUE(s.wait_row(23, kMenu.back())) << s.screen_text();
+  ASSERT_GE(ms_since(shown), 1000);
+  EXPECT_EQ(s.row(16), first);
+}
+
+TEST(MenuScreen, FiveAsFirstChoiceEndsAtOnce) {
+  Session p;
+  ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
+  Screen& s = p.screen;
+  auto sent = Clock::now();
+  s.send("5");
+  expect_exit_code(s.wait_exit(), 0);
+  EXPECT_LT(ms_since(sent), 900) << "a pause before the end";
+  EXPECT_EQ(s.row(12), "5");
+  EXPECT_EQ(s.cell(12, 1).fg, palette(2));
+  EXPECT_EQ(s.raw().find(kContinue), std::string::npos);
+  EXPECT_EQ(s.bells(), 0);
+}
+
+TEST(MenuScreen, GreetsWithTheNameAsTyped) {
+  std::string long_name;
+  for (int i = 0; i < 300; ++i) long_name += static_cast<char>('a' + i % 26);
+  struct Case {
+    const char* what;
+    std::string typed, greeted;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", ""},
+      {"300 characters", long_name, long_name.substr(0, 254)},
+  };
+  // A run of n characters from column 1 takes this many rows.
+  auto rows = [](std::size_t n) { return static_cast<int>((n + Screen::kCols - 1) / Screen::kCols); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session p;
+    ASSERT_NO_FATAL_FAILURE(p.enter_name(c.typed));
+    Screen& s = p.screen;
+    // The echoed line, its line end, then the greeting after its own "\n".
+    const int first = rows(kNamePrompt.size() + c.typed.size()) + 2;
+    const std::string expected = greeting(c.greeted);
+    const int last = first + rows(expected.size()) - 1;
+    std::string shown;
+    for (int r = first; r <= last; ++r) shown += s.row(r);
+    EXPECT_EQ(s.row(first - 1), "");
+    EXPECT_EQ(shown, expected);
+    expect_menu_at(s, last + 1, kDate);
+    // Had the rest of the line stayed for the menu, its letters would be
+    // wrong choices, and this "5" would only answer the continue prompt.
+    s.send("5");
+    expect_exit_code(s.wait_exit(), 0);
+    EXPECT_EQ(s.row(last + 9), "5");
+    EXPECT_EQ(s.screen_text().find(kError), std::string::npos);
+  }
+}
+
+TEST(MenuScreen, CursorKeyIsOneWrongChoiceAndAnswersTheContinuePrompt) {
+  Session p;
+  ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
+  Screen& s = p.screen;
+  s.send("\x1b[A");
+  // Its second code is the key for the continue prompt: no other key needed.
+  ASSERT_TRUE(s.wait_row(23, kMenu.back())) << s.screen_text();
+  EXPECT_EQ(s.row(12), "");  // code 0 shows nothing
+  EXPECT_EQ(s.row(13), kError);
+  EXPECT_EQ(s.row(15), kContinue);
+  expect_menu_at(s, 16, kDate);
+  EXPECT_EQ(s.bells(), 4);
+  // Nothing of the sequence is left: the next key is a menu choice.
+  s.send("5");
+  expect_exit_code(s.wait_exit(), 0);
+  EXPECT_EQ(s.row(24), "5");
+  EXPECT_EQ(s.bells(), 4);
+}
+
+TEST(MenuPiped, TranscriptIsTheTextsInOrder) {
+  const std::string start = kNamePrompt + "\n";
+  const std::string menu = menu_block(kDate);
+  struct Case {
+    const char* what;
+    std::string input, output;
+  };
+  const std::vector<Case> cases = {
+      {"a wrong key, any key, then 5", "Ivan\n7x5",
+       start + greeting("Ivan") + "\n" + menu + "7" + "\n\a\a\a" + kError + "\n" + "\n\r\a" + kContinue + "\n" +
+           menu + "5"},
+      {"end of input in the name", "Iv", start + greeting("Iv") + "\n" + menu},
+      {"end of input at the menu", "Ivan\n", start + greeting("Ivan") + "\n" + menu},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto run = harness::run_piped(c.input, {.child = {.faketime = kFrozen}});
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+    expect_exit_code(run.status, 0);
+  }
+}
+
+TEST(MenuScreen, TerminalIsGivenBackOnEveryWayOut) {
+  struct Case {
+    const char* what;
+    bool at_menu;      // else in the name line
+    std::string keys;  // typed, then
+    int sent;          // this signal sent to the program (0: none)
+    int dies_of;       // 0: exit status 0
+  };
+  const std::vector<Case> cases = {
+      {"5 at the menu", true, "5", 0, 0},
+      {"Ctrl-C at the menu", true, "\x03", 0, SIGINT},
+      {"SIGTERM at the menu", true, "", SIGTERM, SIGTERM},
+      {"SIGHUP at the menu", true, "", SIGHUP, SIGHUP},
+      {"Ctrl-C in the name line", false, "\x03", 0, SIGINT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session p;
+    Screen& s = p.screen;
+    if (c.at_menu)
+      ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
+    else
+      ASSERT_NO_FATAL_FAILURE(p.reach_name_prompt());
+    if (!c.keys.empty()) s.send(c.keys);
+    if (c.sent != 0) s.kill(c.sent);
+    if (c.dies_of != 0)
+      expect_signal(s.wait_exit(), c.dies_of);
+    else
+      expect_exit_code(s.wait_exit(), 0);
+
+    const termios& before = s.modes_before();
+    const termios after = s.slave_modes();
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+    EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
+    EXPECT_TRUE(s.cursor_visible());
+    std::string raw = s.raw();
+    // In the name line the terminal itself echoes Ctrl-C as "^C", and that
+    // may come after the program's last bytes.
+    if (raw.ends_with("^C")) raw.resize(raw.size() - 2);
+    const std::size_t tail = std::min<std::size_t>(raw.size(), 30);
+    EXPECT_TRUE(raw.ends_with(kRelease)) << "ends with " << visible(raw.substr(raw.size() - tail));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+#!/usr/bin/env bash
+# Checks what servisy installs and packages, as a user or Debian sees it:
+#   packaging_test.sh install SOURCE_DIR BUILD_DIR PROGRAM BINDIR MANDIR
+#   packaging_test.sh deb SOURCE_DIR VERSION [CXX_COMPILER]
+#   packaging_test.sh manpage SOURCE_DIR
+# Everything goes to a temporary directory; nothing is installed on the
+# system. Exits non-zero when any check fails.
+set -euo pipefail
+shopt -s nullglob
+
+failures=0
+# check DESCRIPTION COMMAND...: runs COMMAND and reports it, going on after a
+# failure so that one run names every fault.
+check() {
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok   - $what"
+  else
+    echo "FAIL - $what"
+    failures=$((failures + 1))
+  fi
+}
+
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+  fi
+  echo "all checks passed"
+}
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/servisy-packaging.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+
+# No grep -q after a pipe: it can quit before the writer is done, and under
+# pipefail the writer's SIGPIPE would fail the check.
+contains() { grep -qF -- "$2" "$1"; }
+# A line of the file, leading and trailing blanks aside.
+has_line() { sed 's/^[[:space:]]*//; s/[[:space:]]*$//' "$1" | grep -xF -- "$2" >/dev/null; }
+# A line that begins with the word, as the tag of an indented paragraph does.
+has_tag() { grep -qE -- "^[[:space:]]*$2([[:space:]]|$)" "$1"; }
+file_mode() { [ "$(stat -c %a "$1")" = "$2" ]; }
+equal() { [ "$1" = "$2" ]; }
+count_is() { [ "$1" -eq "$2" ]; }
+
+# The greeting and the menu, with the program's input piped: proves the
+# installed file is a working servisy, not just a file of that name.
+runs_and_greets() {
+  local out
+  out=$(printf 'Ivan\n5' | "$1") || return 1
+  grep -qF 'Privetstvuy Ivan!' <<<"$out" && grep -qF '5 - Vihod' <<<"$out"
+}
+
+# gzip -9n: no file name (FLG bit 3) and a zero time in the header, so that
+# the page compresses the same on every build.
+gzip_without_name_or_time() {
+  local header
+  header=$(od -An -tx1 -N8 "$1" | tr -d ' \n')
+  [ "${header:0:6}" = 1f8b08 ] || return 1
+  (((0x${header:6:2} & 0x08) == 0)) && [ "${header:8:8}" = 00000000 ]
+}
+
+# The installed page, compressed or not, is the one in the source.
+page_matches_source() {
+  local page=$1 source=$2
+  case $page in
+    *.gz) gzip -dc "$page" | cmp -s - "$source" ;;
+    *) cmp -s "$page" "$source" ;;
+  esac
+}
+
+# man justifies the NAME line, so the blanks around its dash may be doubled.
+renders_name() { MANWIDTH=80 LC_ALL=C man -l "$1" 2>/dev/null | grep -E '^ +servisy +- ' >/dev/null; }
+
+test_install() {
+  local source=$1 build=$2 program=$3 bindir=$4 mandir=$5
+  local prefix=$tmp/prefix
+
+  echo "# cmake --install $build --prefix $prefix"
+  cmake --install "$build" --prefix "$prefix" >"$tmp/install.log"
+  local exe=$prefix/$bindir/servisy
+  check "the program is in PREFIX/$bindir" test -x "$exe"
+  check "it is the program that was built" cmp -s "$exe" "$program"
+  check "the installed program runs and greets" runs_and_greets "$exe"
+
+  local pages=("$prefix/$mandir"/man6/servisy.6*)
+  check "one page in PREFIX/$mandir/man6" count_is "${#pages[@]}" 1
+  local page=${pages[0]:-$prefix/$mandir/man6/servisy.6}
+  check "the page is mode 644" file_mode "$page" 644
+  check "the page is the one in man/servisy.6" page_matches_source "$page" "$source/man/servisy.6"
+  if [[ $page == *.gz ]]; then
+    check "the page is compressed with gzip -9n" gzip_without_name_or_time "$page"
+  fi
+  check "the installed page renders" renders_name "$page"
+
+  (cd "$prefix" && find . -type f | sort) >"$tmp/files"
+  printf '%s\n' "./$bindir/servisy" "./${page#"$prefix/"}" | sort >"$tmp/expected"
+  check "nothing else is installed" cmp -s "$tmp/files" "$tmp/expected"
+
+  echo "# DESTDIR=$tmp/stage cmake --install $build --prefix /usr"
+  DESTDIR=$tmp/stage cmake --install "$build" --prefix /usr >"$tmp/stage.log"
+  check "a staged install keeps to DESTDIR/usr/$bindir" test -x "$tmp/stage/usr/$bindir/servisy"
+  check "and DESTDIR/usr/$mandir/man6" test -e "$tmp/stage/usr/${page#"$prefix/"}"
+}
+
+# Field NAME of the package's control file.
+field() { dpkg-deb -f "$deb" "$1"; }
+field_is() { [ "$(field "$1")" = "$2" ]; }
+field_has() { field "$1" | grep -E -- "$2" >/dev/null; }
+description_complete() { [ -n "$(field Description | head -n 1)" ] && [ "$(field Description | wc -l)" -ge 2 ]; }
+
+# `dpkg-deb -c` lines have the mode, the owner, size, date, time and name.
+entry_is() {
+  awk -v name="$2" -v mode="$3" '$6 == name && $1 == mode && $2 == "root/root" { found = 1 }
+    END { exit !found }' "$1"
+}
+no_entry_under() { ! awk '{ print $6 }' "$1" | grep "^$2" >/dev/null; }
+all_under_usr() { awk '$6 !~ /^\.\/usr\// { bad = 1 } END { exit bad }' "$1"; }
+all_owned_by_root() { awk '$2 != "root/root" { bad = 1 } END { exit bad }' "$1"; }
+dirs_are_0755() { awk '/^d/ && $1 != "drwxr-xr-x" { bad = 1 } END { exit bad }' "$1"; }
+not_carrying_symbols() { ! readelf -S "$1" | grep -F '.symtab' >/dev/null; }
+
+test_deb() {
+  local source=$1 version=$2 cxx=${3:-}
+  local build=$tmp/build
+  local compiler=()
+  [ -n "$cxx" ] && compiler=("-DCMAKE_CXX_COMPILER=$cxx")
+
+  echo "# a Release tree for the package in $build"
+  cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DSERVISY_INSTALL_BINDIR=games "${compiler[@]}" >"$tmp/configure.log"
+  cmake --build "$build" -j "$(nproc)" >"$tmp/build.log"
+  # A tight umask, so that modes the package took from it would show.
+  echo "# umask 027; cpack -G DEB"
+  (umask 027 && cd "$build" && cpack -G DEB) >"$tmp/cpack.log"
+
+  local debs=("$build"/servisy_*.deb)
+  check "cpack made one .deb" count_is "${#debs[@]}" 1
+  [ "${#debs[@]}" -ge 1 ] || finish
+  deb=${debs[0]}
+  check "Package is servisy" field_is Package servisy
+  check "Version is $version" field_is Version "$version"
+  check "Section is games" field_is Section games
+  check "Priority is optional" field_is Priority optional
+  check "Architecture is this machine's" field_is Architecture "$(dpkg --print-architecture)"
+  check "Maintainer has a name and an address" field_has Maintainer '^[^<]+ <[^@> ]+@[^> ]+>$'
+  check "Description has a summary and a body" description_complete
+  check "Depends names libc6" field_has Depends '(^|, )libc6( |,|$)'
+  check "Depends names libstdc++6" field_has Depends '(^|, )libstdc\+\+6( |,|$)'
+
+  dpkg-deb -c "$deb" >"$tmp/contents"
+  check "./usr/games/servisy, 0755" entry_is "$tmp/contents" ./usr/games/servisy -rwxr-xr-x
+  if grep -qF ./usr/share/man/man6/servisy.6.gz "$tmp/contents"; then
+    check "./usr/share/man/man6/servisy.6.gz, 0644" entry_is "$tmp/contents" ./usr/share/man/man6/servisy.6.gz -rw-r--r--
+  else
+    check "./usr/share/man/man6/servisy.6, 0644" entry_is "$tmp/contents" ./usr/share/man/man6/servisy.6 -rw-r--r--
+  fi
+  check "nothing in ./usr/bin" no_entry_under "$tmp/contents" ./usr/bin
+  check "nothing outside ./usr" all_under_usr "$tmp/contents"
+  check "everything belongs to root" all_owned_by_root "$tmp/contents"
+  check "directories are 0755" dirs_are_0755 "$tmp/contents"
+
+  dpkg-deb -x "$deb" "$tmp/unpacked"
+  check "the packaged program runs and greets" runs_and_greets "$tmp/unpacked/usr/games/servisy"
+  check "the packaged program is stripped" not_carrying_symbols "$tmp/unpacked/usr/games/servisy"
+
+  # A tree configured the ordinary way puts the program in bin; a .deb made
+  # from it would break the games policy, so cpack must refuse and say why.
+  echo "# cpack -G DEB from a tree with the default SERVISY_INSTALL_BINDIR"
+  cmake -S "$source" -B "$tmp/plain" -DBUILD_TESTING=OFF "${compiler[@]}" >"$tmp/plain-configure.log"
+  local refused=y
+  (cd "$tmp/plain" && cpack -G DEB) >"$tmp/plain-cpack.log" 2>&1 && refused=n
+  check "cpack refuses a .deb with the program outside games" equal "$refused" y
+  check "and names the option to set" contains "$tmp/plain-cpack.log" "-DSERVISY_INSTALL_BINDIR=games"
+  local left=("$tmp/plain"/*.deb)
+  check "and leaves no .deb behind" count_is "${#left[@]}" 0
+}
+
+# man --warnings in LOCALE, with the page and the warnings kept apart.
+render() {
+  local locale=$1 page=$2
+  MANWIDTH=80 LC_ALL=$locale man --warnings -l "$page" >"$tmp/page.$locale" 2>"$tmp/warnings.$locale"
+}
+empty() { [ ! -s "$1" ]; }
+# lexgrog reads the NAME line the way mandb does for whatis and apropos.
+whatis_reads() { lexgrog "$1" | grep -F '"servisy - ' >/dev/null; }
+at_least() { [ "$1" -ge "$2" ]; }
+
+test_manpage() {
+  local source=$1
+  local page=$source/man/servisy.6
+  command -v man >/dev/null || { echo "FAIL - man is not installed (the man-db package)"; exit 1; }
+
+  for locale in C C.UTF-8; do
+    check "man --warnings renders it in LC_ALL=$locale" render "$locale" "$page"
+    check "with nothing on stderr in LC_ALL=$locale" empty "$tmp/warnings.$locale"
+  done
+  for warnings in "$tmp"/warnings.*; do
+    sed "s|^|  ${warnings#"$tmp"/warnings.}: |" "$warnings"
+  done
+  local text=$tmp/page.C
+
+  for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT 'EXIT STATUS' 'SCRIPTED USE'; do
+    check "section $section" has_line "$text" "$section"
+  done
+  for variable in TERM NO_COLOR TZ; do
+    check "ENVIRONMENT has $variable" has_tag "$text" "$variable"
+  done
+  check "whatis can read the NAME line" whatis_reads "$page"
+
+  # The menu as menu/menu.cpp prints it, so that a changed menu shows here.
+  local menu=$tmp/menu-lines
+  sed -n 's/^[[:space:]]*puts("\([1-9] - [^"]*\)");.*/\1/p' "$source/menu/menu.cpp" | sed 's/\\\(.\)/\1/g' >"$menu"
+  check "menu/menu.cpp has the five menu lines" at_least "$(wc -l <"$menu")" 5
+  while IFS= read -r line; do
+    check "names the menu line '$line'" has_line "$text" "$line"
+  done <"$menu"
+  local prompt
+  prompt=$(sed -n 's/.*cprintf("\(Vvedite vashe imya:\)");.*/\1/p' "$source/menu/menu.cpp")
+  check "quotes the name prompt of menu/menu.cpp" has_line "$text" "${prompt:-<not found in menu.cpp>}"
+}
+
+case ${1:-} in
+  install) [ $# -eq 6 ] || { echo "usage: $0 install SOURCE_DIR BUILD_DIR PROGRAM BINDIR MANDIR" >&2; exit 2; }
+    test_install "$2" "$3" "$4" "$5" "$6" ;;
+  deb) [ $# -ge 3 ] || { echo "usage: $0 deb SOURCE_DIR VERSION [CXX_COMPILER]" >&2; exit 2; }
+    test_deb "$2" "$3" "${4:-}" ;;
+  manpage) [ $# -eq 2 ] || { echo "usage: $0 manpage SOURCE_DIR" >&2; exit 2; }
+    test_manpage "$2" ;;
+  *) echo "usage: $0 install|deb|manpage ARGS..." >&2; exit 2 ;;
+esac
+finish
