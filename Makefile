@@ -2,7 +2,7 @@
 # `make test` builds with the sanitizers and runs every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test deps fuzz deb clean
+.PHONY: all build run test deps fuzz deb bench bench-timer bench-build screenshot clean
 
 all: build
 
@@ -40,5 +40,25 @@ deb:
 	cmake --build build-deb -j $(JOBS)
 	cd build-deb && cpack -G DEB
 
+# The benchmark: servisy against a floor program, from a Release build.
+# `make bench` stops the countdown after 15 ticks; `make bench-timer` lets
+# it run its whole three minutes.
+bench-build:
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSERVISY_BENCH=ON -DBUILD_TESTING=OFF
+	cmake --build build-bench -j $(JOBS) --target servisy_bench
+
+bench: bench-build
+	./build-bench/bench/servisy_bench
+
+bench-timer: bench-build
+	./build-bench/bench/servisy_bench --full-timer
+
+# The README's picture of the screen, drawn from the program as it is now;
+# a test in `make test` fails while docs/screen.svg is out of date.
+screenshot: deps
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSERVISY_SANITIZE=ON -DBUILD_TESTING=ON
+	cmake --build build-test -j $(JOBS) --target servisy_screenshot
+	./build-test/tools/screenshot/servisy_screenshot ./build-test/servisy docs/screen.svg
+
 clean:
-	rm -rf build build-test build-fuzz build-deb
+	rm -rf build build-test build-fuzz build-deb build-bench

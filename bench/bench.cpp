@@ -1,0 +1,517 @@
+// How light servisy is: its start-up, memory, bytes on the wire, idle CPU,
+// key echo and timer, each beside what the least program could do (the floor
+// program, bench/floor.cpp, or the text itself). One run measures all and
+// prints one table.
+//
+//   servisy_bench [--full-timer] [--ticks N] [--runs N] [--strict]
+//
+// --full-timer lets the countdown run its whole 180 ticks (three minutes);
+// otherwise it is stopped after --ticks (15). --runs is the number of piped
+// start-ups of each program. --strict makes a missed target exit 1.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "wire.h"
+
+namespace {
+
+using bench::Clock;
+using bench::ExecImage;
+using bench::ms_between;
+using bench::PtyChild;
+
+struct Options {
+  bool full_timer = false;
+  int ticks = 15;
+  int runs = 301;
+  int menu_keys = 15;
+  int digit_keys = 101;
+  bool strict = false;
+};
+
+// ---------------------------------------------------------------------------
+// The program's texts, as menu/menu.cpp and services/*.cpp write them.
+
+const std::string name_prompt = "Vvedite vashe imya:";
+const std::string greeting_end = "sleduyshie servisy:\n";
+const std::string menu_lines =
+    "===================================================================\n"
+    "1 - Igrat v Ugadai chislo\n"
+    "2 - Igrat v 21\n"
+    "3 - Ispitat nechto osobennoe\n"
+    "4 - Rasschitat' zatraty na Internet\n"
+    "5 - Vihod\n"
+    "-------------------------------------------------------------------\n";
+constexpr std::size_t date_line_size = 25;  // "Tue Dec 22 10:00:00 2026\n"
+const std::string menu_end_wire = std::string(67, '-') + "\r\n";
+const std::string continue_prompt = "Dlya prodolgeniya nazhmite lubyu klavishu\r\n";
+const std::string guess_line1 = "\n\r Kampyter zadumal chislo ot 1 do 10\n\r";
+const std::string guess_line2 = "Vi dolgni ugadat ego za 3 popitki.";
+const std::string guess_prompt = "\n\r->";
+const std::string timer_intro = "Chtobi ostanovit taimer hagmite lubuu klavishu";
+
+// ---------------------------------------------------------------------------
+// Figures and the report.
+
+struct Row {
+  std::string figure, value, floor, ratio, target;
+  int met;  // 1 met, 0 missed, -1 no target
+};
+std::vector<Row> rows;
+std::vector<std::string> notes;
+
+[[gnu::format(printf, 1, 2)]] std::string fmt(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+void row(std::string figure, std::string value, std::string floor, std::string ratio, std::string target, int met) {
+  rows.push_back({std::move(figure), std::move(value), std::move(floor), std::move(ratio), std::move(target), met});
+}
+
+std::string ratio_text(double value, double floor) { return floor > 0 ? fmt("%.2fx", value / floor) : "-"; }
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+[[noreturn]] void broken(const std::string& what) { throw std::runtime_error("bench: " + what); }
+
+std::size_t expect(PtyChild& child, std::string_view text, std::size_t from, const std::string& what,
+                   int timeout_ms = 5000) {
+  auto at = child.wait_for(text, from, timeout_ms);
+  if (!at) {
+    const std::string& raw = child.raw();
+    std::size_t tail = raw.size() > 200 ? raw.size() - 200 : 0;
+    broken("no " + what + " on the terminal; its last bytes: \"" + bench::escaped(raw.substr(tail)) + "\"");
+  }
+  return *at;
+}
+
+void expect_clean_exit(std::optional<int> status, const std::string& who) {
+  if (!status) broken(who + " did not exit");
+  if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) broken(who + " ended with raw status " + std::to_string(*status));
+}
+
+// Name typed, menu shown, program waiting for the menu key.
+void reach_menu(PtyChild& child) {
+  expect(child, name_prompt, 0, "name prompt");
+  child.send("Ivan\n");
+  expect(child, menu_end_wire, 0, "menu");
+  child.pump(200);
+}
+
+// CPU used over `ms` of waiting, and whether anything was written meanwhile.
+double idle_cpu(PtyChild& child, int ms, std::size_t& written) {
+  std::size_t before = child.size();
+  double start = child.cpu_ms();
+  child.pump(ms);
+  written = child.size() - before;
+  return child.cpu_ms() - start;
+}
+
+// The echo of `key`, sent at a waiting key read: how long it took to come
+// back, and its bytes (the key and the colour sequences around it).
+struct Echo {
+  double ms;
+  std::string bytes;
+  std::size_t key_at;
+};
+Echo echo_of(PtyChild& child, char key, const std::string& what) {
+  std::size_t from = child.size();
+  auto sent = child.send(std::string_view(&key, 1));
+  std::size_t at = expect(child, std::string_view(&key, 1), from, what);
+  std::size_t end = bench::on_over_sgr(child.raw(), at + 1);
+  return {ms_between(sent, child.time_at(at)), child.raw().substr(from, end - from), at};
+}
+
+std::string show(std::string_view bytes) {
+  std::string out(1, '"');
+  out += bench::escaped(bytes);
+  out += '"';
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and memory, through pipes.
+
+// The peak memory of a forked copy of the driver, before any exec: the
+// kernel carries it into the child's ru_maxrss, so the programs' figures
+// are their own only while they are above it.
+long forked_copy_kb() {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    long kb = -1;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("VmHWM:", 0) == 0) kb = std::strtol(line.c_str() + 6, nullptr, 10);
+    _exit(write(fds[1], &kb, sizeof kb) == sizeof kb ? 0 : 1);
+  }
+  close(fds[1]);
+  long kb = -1;
+  if (pid < 0 || read(fds[0], &kb, sizeof kb) != sizeof kb) kb = -1;
+  close(fds[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return kb;
+}
+
+// The output with its date line blanked: both programs show the moment they
+// started, which may fall in different seconds.
+std::string without_date(const std::string& output) {
+  std::string s = output;
+  std::size_t at = s.find(greeting_end);
+  if (at != std::string::npos && at + greeting_end.size() + date_line_size <= s.size())
+    s.replace(at + greeting_end.size(), date_line_size - 1, date_line_size - 1, '#');
+  return s;
+}
+
+void startup_and_memory(const Options& o) {
+  ExecImage program(SERVISY_BINARY), floor(SERVISY_FLOOR);
+  const std::string input = "Ivan\n5";
+  const std::string expected = without_date(name_prompt + "\nPrivetstvuy Ivan!Vam dostupni sleduyshie servisy:\n" +
+                                            std::string(date_line_size - 1, '?') + "\n" + menu_lines + "5");
+  long driver_kb = forked_copy_kb();
+  std::vector<double> times[2], rss[2], ratios;
+  constexpr int warm_up = 10;
+  for (int i = -warm_up; i < o.runs; ++i) {
+    // Alternating which goes first, so that a drift in the machine's load
+    // falls on both alike.
+    bench::PipedRun run[2];
+    int first = i & 1;
+    run[first] = bench::run_piped(first == 0 ? program : floor, input);
+    run[1 - first] = bench::run_piped(first == 0 ? floor : program, input);
+    for (int k = 0; k < 2; ++k) {
+      const char* who = k == 0 ? "servisy" : "the floor program";
+      if (!WIFEXITED(run[k].status) || WEXITSTATUS(run[k].status) != 0)
+        broken(std::string(who) + " ended with raw status " + std::to_string(run[k].status));
+      if (without_date(run[k].output) != expected)
+        broken(std::string(who) + " wrote " + show(run[k].output) + " for \"Ivan\\n5\"");
+    }
+    if (i < 0) continue;
+    for (int k = 0; k < 2; ++k) {
+      times[k].push_back(run[k].wall_ms);
+      rss[k].push_back(static_cast<double>(run[k].maxrss_kb));
+    }
+    ratios.push_back(run[0].wall_ms / run[1].wall_ms);
+  }
+  double t0 = median(times[0]), t1 = median(times[1]), r = median(ratios);
+  row(fmt("start-up, \"Ivan\\n5\" piped (median of %d)", o.runs), fmt("%.3f ms", t0), fmt("%.3f ms", t1),
+      fmt("%.2fx", r), "<= 1.20x", r <= 1.2);
+  double m0 = median(rss[0]), m1 = median(rss[1]);
+  row("peak memory, ru_maxrss (median)", fmt("%.0f kB", m0), fmt("%.0f kB", m1), ratio_text(m0, m1), "<= 1.20x",
+      m0 / m1 <= 1.2);
+  notes.push_back(fmt("start-up: ratio is the median of %d paired runs (ratio of the medians %.2fx); the floor's "
+                      "output is servisy's byte for byte (date line aside)",
+                      o.runs, t0 / t1));
+  notes.push_back(fmt("memory: a child's ru_maxrss starts from the driver's forked copy, %ld kB here, "
+                      "%s both figures",
+                      driver_kb, driver_kb < std::min(m0, m1) ? "under" : "NOT under (the figures are the driver's)"));
+}
+
+// ---------------------------------------------------------------------------
+// The floor program in the terminal: idle CPU and key echo.
+
+struct FloorPty {
+  double idle_ms = 0;
+  double echo_ms = 0;
+};
+
+FloorPty floor_in_terminal(const Options& o) {
+  PtyChild child(SERVISY_FLOOR);
+  reach_menu(child);
+  FloorPty f;
+  std::size_t written = 0;
+  f.idle_ms = idle_cpu(child, 3000, written);
+  std::vector<double> echoes;
+  for (int i = 0; i < o.digit_keys; ++i) {
+    Echo e = echo_of(child, 'x', "echo from the floor program");
+    echoes.push_back(e.ms);
+    expect(child, menu_end_wire, e.key_at, "floor menu");
+    child.pump(5);  // so that the key meets a read that waits
+  }
+  f.echo_ms = median(echoes);
+  child.send("5");
+  expect_clean_exit(child.wait_exit(5000), "the floor program");
+  return f;
+}
+
+// ---------------------------------------------------------------------------
+// servisy in the terminal: the menu, its key echo, the guessing game.
+
+void menu_and_guessing(const Options& o, const FloorPty& floor) {
+  PtyChild child(SERVISY_BINARY);
+  reach_menu(child);
+
+  std::size_t written = 0;
+  double idle = idle_cpu(child, 3000, written);
+  row("idle CPU at the menu, 3 s", fmt("%.3f ms", idle), fmt("%.3f ms", floor.idle_ms), ratio_text(idle, floor.idle_ms),
+      "< 20 ms", idle < 20);
+  if (written) notes.push_back(fmt("idle at the menu: %zu bytes were written while nothing happened", written));
+
+  // Any key but 1..5: echo, error, a second's pause, "press a key", menu.
+  std::vector<double> menu_echo;
+  std::string key_echo, menu_wire;
+  for (int i = 0; i < o.menu_keys; ++i) {
+    Echo e = echo_of(child, 'x', "echo of the menu key");
+    menu_echo.push_back(e.ms);
+    if (i == 0) key_echo = e.bytes;
+    expect(child, continue_prompt, e.key_at, "prompt to press a key");
+    child.pump(20);
+    std::size_t from = child.size();
+    child.send(" ");
+    std::size_t end = expect(child, menu_end_wire, from, "menu shown again") + menu_end_wire.size();
+    if (i == 0) menu_wire = child.raw().substr(from, end - from);
+    child.pump(30);
+  }
+
+  // 1: the guessing game, its opening lines and its prompt.
+  Echo e1 = echo_of(child, '1', "echo of the menu key 1");
+  menu_echo.push_back(e1.ms);
+  const std::string& raw = child.raw();
+  std::size_t line2 = expect(child, guess_line2, e1.key_at, "the guessing game's second line");
+  std::size_t clear = raw.find("\x1b[2J", e1.key_at);
+  if (clear == std::string::npos || clear > line2) broken("no screen clear before the guessing game");
+  std::size_t line1_from = clear + 4, line1_to = bench::back_over_sgr(raw, line2);
+  std::string line1_wire = raw.substr(line1_from, line1_to - line1_from);
+  std::size_t line2_end = bench::on_over_sgr(raw, line2 + guess_line2.size());
+  std::size_t arrow = expect(child, "->", line2_end, "the guessing game's prompt");
+  child.pump(100);
+  std::size_t prompt_end = bench::on_over_sgr(raw, arrow + 2);
+  std::string prompt_wire = raw.substr(line2_end, prompt_end - line2_end);
+  if (prompt_end != raw.size()) notes.push_back("guessing game: more bytes after the prompt: " + show(raw.substr(prompt_end)));
+
+  // Digits of one long number, each echoed as it is typed.
+  std::vector<double> digit_echo;
+  std::string digit_wire;
+  for (int i = 0; i < o.digit_keys; ++i) {
+    Echo e = echo_of(child, '7', "echo of a digit");
+    digit_echo.push_back(e.ms);
+    if (i == 0) digit_wire = e.bytes;
+    child.pump(5);
+  }
+  // Enter ends the number (a miss: it is far above 10), and the prompt comes again.
+  std::size_t from = child.size();
+  child.send("\r");
+  std::size_t again = expect(child, prompt_wire, from, "prompt after Enter");
+  std::string enter_wire = raw.substr(from, again - from);
+
+  // Two more misses, then back to the menu and out.
+  child.send("0\r");
+  expect(child, prompt_wire, again + prompt_wire.size(), "third prompt");
+  child.send("0\r");
+  expect(child, "knopky...", again, "the guessing game's last line");
+  child.send(" ");
+  std::size_t back = expect(child, continue_prompt, again, "prompt to press a key after the game");
+  child.send(" ");
+  expect(child, menu_end_wire, back, "menu after the game");
+  child.send("5");
+  expect_clean_exit(child.wait_exit(5000), "servisy");
+
+  double me = median(menu_echo), de = median(digit_echo);
+  row(fmt("echo of a menu key (median of %zu)", menu_echo.size()), fmt("%.3f ms", me), fmt("%.3f ms", floor.echo_ms),
+      ratio_text(me, floor.echo_ms), "< 2 ms", me < 2);
+  row(fmt("echo of a digit, guessing game (median of %zu)", digit_echo.size()), fmt("%.3f ms", de),
+      fmt("%.3f ms", floor.echo_ms), ratio_text(de, floor.echo_ms), "< 2 ms", de < 2);
+
+  std::size_t menu_text = date_line_size + menu_lines.size();
+  row("bytes: one showing of the menu", fmt("%zu B", menu_wire.size()), fmt("%zu B", menu_text),
+      ratio_text(static_cast<double>(menu_wire.size()), static_cast<double>(menu_text)), "-", -1);
+  notes.push_back(fmt("menu: the terminal's ONLCR adds a \\r to each of its 8 lines; %d colour sequences",
+                      bench::count_sgr(menu_wire).total));
+  struct Direct {
+    const char* figure;
+    const std::string& wire;
+    std::size_t text;
+    bool bare_line_end;  // holds a line end with no character: no colour may wrap it
+  } direct[] = {
+      {"bytes: echo of a menu key", key_echo, 1, false},
+      {"bytes: echo of a digit", digit_wire, 1, false},
+      {"bytes: echo of Enter (a bare line end)", enter_wire, 1, true},
+      {"bytes: guessing game's first line", line1_wire, guess_line1.size(), true},
+      {"bytes: guessing game's prompt \"\\n\\r->\"", prompt_wire, guess_prompt.size(), true},
+  };
+  for (const Direct& d : direct) {
+    bench::SgrCount sgr = bench::count_sgr(d.wire);
+    double ratio = static_cast<double>(d.wire.size()) / static_cast<double>(d.text);
+    if (d.bare_line_end)
+      row(d.figure, fmt("%zu B", d.wire.size()), fmt("%zu B", d.text), fmt("%.2fx", ratio),
+          "no SGR at line end", sgr.stray == 0);
+    else
+      row(d.figure, fmt("%zu B", d.wire.size()), fmt("%zu B", d.text), fmt("%.2fx", ratio), "-", -1);
+    notes.push_back(fmt("%s: %s (%d colour sequences, %d not attached to visible text)", d.figure + 7,
+                        show(d.wire).c_str(), sgr.total, sgr.stray));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// servisy in the terminal: the countdown.
+
+void countdown(const Options& o) {
+  PtyChild child(SERVISY_BINARY);
+  reach_menu(child);
+  std::size_t from = child.size();
+  child.send("3");
+  std::size_t intro = expect(child, timer_intro, from, "the countdown's opening");
+  Clock::time_point start = child.time_at(intro);
+  std::size_t prev_end = intro + timer_intro.size();
+
+  int ticks = o.full_timer ? 180 : o.ticks;
+  std::vector<Clock::time_point> at;
+  std::vector<double> cpu;
+  std::size_t most_bytes = 0, text_bytes = 0;
+  std::string tick_wire;
+  for (int k = 1; k <= ticks; ++k) {
+    char text[32];
+    std::snprintf(text, sizeof text, "\n%i:%2i\n", (k - 1) / 60, (k - 1) % 60);
+    std::string wire = bench::onlcr(text);
+    std::size_t p = expect(child, wire, prev_end, fmt("tick %d", k), 3000);
+    std::size_t end = p + wire.size();
+    cpu.push_back(child.cpu_ms());
+    at.push_back(child.time_at(prev_end));
+    if (end - prev_end > most_bytes) {
+      most_bytes = end - prev_end;
+      tick_wire = child.raw().substr(prev_end, end - prev_end);
+      text_bytes = std::strlen(text);
+    }
+    prev_end = end;
+  }
+  child.send("k");
+  expect(child, "Ispugalsa?Shutka bI bI :)", prev_end, "the countdown's ending");
+  expect(child, "<ENTER>", prev_end, "the countdown's last line");
+  child.send(" ");
+  std::size_t back = expect(child, continue_prompt, prev_end, "prompt to press a key after the countdown");
+  child.send(" ");
+  expect(child, menu_end_wire, back, "menu after the countdown");
+  child.send("5");
+  expect_clean_exit(child.wait_exit(5000), "servisy");
+
+  // Bytes of one tick.
+  row("bytes: one tick of the countdown (largest)", fmt("%zu B", most_bytes), fmt("%zu B", text_bytes),
+      ratio_text(static_cast<double>(most_bytes), static_cast<double>(text_bytes)), "<= 20 B", most_bytes <= 20);
+  notes.push_back("one tick: " + show(tick_wire));
+
+  // Idle CPU across 3 s of ticking: from tick 2 to tick 5.
+  if (ticks >= 5) {
+    double used = cpu[4] - cpu[1];
+    row("idle CPU in the countdown, 3 s (ticks 2-5)", fmt("%.3f ms", used), "-", "-", "< 20 ms", used < 20);
+  }
+  if (ticks >= 3) {
+    double seconds = ms_between(at[1], at.back()) / 1000;
+    notes.push_back(fmt("countdown CPU over ticks 2-%d: %.3f ms in all, %.3f ms per 3 s", ticks,
+                        cpu.back() - cpu[1], (cpu.back() - cpu[1]) * 3 / seconds));
+  }
+
+  // Spacing: the first tick from the opening, each from the one before.
+  std::vector<double> gaps;
+  Clock::time_point prev = start;
+  for (auto t : at) {
+    gaps.push_back(ms_between(prev, t));
+    prev = t;
+  }
+  double lo = *std::min_element(gaps.begin(), gaps.end()), hi = *std::max_element(gaps.begin(), gaps.end());
+  double worst = std::max(1000 - lo, hi - 1000) / 10;  // in % of a second
+  row(fmt("timer: tick spacing, median of %d", ticks), fmt("%.3f ms", median(gaps)), "1000 ms",
+      fmt("%.4fx", median(gaps) / 1000), "each within 1%", worst <= 1);
+  notes.push_back(fmt("tick spacing: %.3f .. %.3f ms, worst %.3f%% off", lo, hi, worst));
+  double whole = ms_between(start, at.back());
+  double off = (whole - ticks * 1000.0) / (ticks * 10.0);
+  row(fmt("timer: %d ticks in all%s", ticks, o.full_timer ? " (full run)" : ""), fmt("%.1f ms", whole),
+      fmt("%d ms", ticks * 1000), fmt("%.5fx", whole / (ticks * 1000.0)), "within 0.5%", off <= 0.5 && off >= -0.5);
+  notes.push_back(fmt("timer: %s; %d ticks took %+.1f ms (%+.3f%%) more than %d s", o.full_timer
+                      ? "full run of 180 ticks" : "short run (make bench-timer for the full 180 ticks)",
+                      ticks, whole - ticks * 1000.0, off, ticks));
+}
+
+// ---------------------------------------------------------------------------
+
+std::string cpu_model() {
+  std::ifstream info("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(info, line))
+    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+  return "unknown CPU";
+}
+
+std::string load_average() {
+  std::ifstream load("/proc/loadavg");
+  std::string one, five, fifteen;
+  load >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+int print_report(const Options& o) {
+  std::printf("%-48s %12s %12s %9s %-18s %s\n", "figure", "servisy", "floor", "ratio", "target", "met");
+  std::printf("%s\n", std::string(108, '-').c_str());
+  int missed = 0;
+  for (const Row& r : rows) {
+    const char* met = r.met < 0 ? "-" : r.met ? "yes" : "NO";
+    if (r.met == 0) ++missed;
+    std::printf("%-48s %12s %12s %9s %-18s %s\n", r.figure.c_str(), r.value.c_str(), r.floor.c_str(), r.ratio.c_str(),
+                r.target.c_str(), met);
+  }
+  std::printf("\n");
+  for (const std::string& n : notes) std::printf("  %s\n", n.c_str());
+  std::printf("\n%s: %d of %zu targets missed\n", missed ? "MISSED" : "all targets met", missed,
+              static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), [](const Row& r) { return r.met >= 0; })));
+  return missed && o.strict ? 1 : 0;
+}
+
+int positive(const char* text) {
+  int n = std::atoi(text);
+  if (n <= 0) throw std::invalid_argument(std::string("not a positive number: ") + text);
+  return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  try {
+    for (int i = 1; i < argc; ++i) {
+      std::string a = argv[i];
+      if (a == "--full-timer") o.full_timer = true;
+      else if (a == "--strict") o.strict = true;
+      else if (a == "--ticks" && i + 1 < argc) o.ticks = std::min(180, positive(argv[++i]));
+      else if (a == "--runs" && i + 1 < argc) o.runs = positive(argv[++i]);
+      else throw std::invalid_argument("unknown argument " + a);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\nusage: %s [--full-timer] [--ticks N] [--runs N] [--strict]\n", e.what(), argv[0]);
+    return 2;
+  }
+  std::printf("servisy benchmark: %s\nmachine: %ld CPUs, %s; load average %s\ntimer: %s\n\n", SERVISY_BINARY,
+              sysconf(_SC_NPROCESSORS_ONLN), cpu_model().c_str(), load_average().c_str(),
+              o.full_timer ? "full run, 180 ticks (3 minutes)" : fmt("short run, %d ticks", o.ticks).c_str());
+  std::fflush(stdout);
+  try {
+    startup_and_memory(o);  // first, while the driver is at its smallest
+    FloorPty floor = floor_in_terminal(o);
+    menu_and_guessing(o, floor);
+    countdown(o);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  }
+  return print_report(o);
+}
