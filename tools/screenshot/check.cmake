@@ -1,0 +1,13 @@
+# Draws the screen afresh and compares it with the committed picture.
+execute_process(COMMAND "${TOOL}" "${PROGRAM}" "${OUTPUT}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "servisy_screenshot failed (${result})")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${OUTPUT}" "${COMMITTED}" RESULT_VARIABLE differ)
+if(NOT differ EQUAL 0)
+  find_program(DIFF diff)
+  if(DIFF)
+    execute_process(COMMAND "${DIFF}" -u "${COMMITTED}" "${OUTPUT}")
+  endif()
+  message(FATAL_ERROR "${COMMITTED} is not what the program shows now (${OUTPUT}); run `make screenshot`")
+endif()
