@@ -23,6 +23,8 @@ void textcolor(int colour);
 int cscanf(const char* format, std::int16_t* value);
 int getch();
 int getche();
+// Puts a key back into the pending slot: the next key read takes it.
+int ungetch(int key);
 int kbhit();
 void gotoxy(int x, int y);
 void _setcursortype(int type);

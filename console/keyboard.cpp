@@ -75,6 +75,11 @@ int getche() {
   return c;
 }
 
+int ungetch(int key) {
+  pending = key & 0xff;
+  return pending;
+}
+
 int kbhit() { return pending >= 0 || queued >= 0 || input_waiting(); }
 
 int cscanf(const char* format, std::int16_t* value) {

@@ -19,15 +19,16 @@ void Ugadai() {
   n = 0;
   do {
     cprintf("\n\r->");
-    bool number = cscanf("%i", &igrok) == 1;
-    ++n;
-    if (!number) {
-      // No number: a miss. Its key is thrown away, so that the next attempt
-      // waits for fresh keys; after the last one it is the key that the
-      // closing reads take first.
+    if (cscanf("%i", &igrok) != 1) {
+      // No number: a miss. The rest of the entry is thrown away up to its
+      // Enter, which stays pending as it does after a number, so the next
+      // attempt (or the closing) waits for fresh keys.
       igrok = 0;
-      if (n < 3) getch();
+      int key = getch();
+      while (key != '\r' && key != '\n') key = getche();
+      ungetch(key);
     }
+    ++n;
   } while (igrok != comp && n < 3);
 
   if (igrok == comp) {

@@ -1,0 +1,488 @@
+// The four entertainments as a person at an 80x25 terminal meets them. The
+// hidden number and the cards come from the model in generator_model.h: each
+// case picks the start time (the seed) that gives it.
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generator_model.h"
+#include "pty_screen.h"
+
+namespace {
+
+using harness::Child;
+using harness::Colour;
+using harness::palette;
+using harness::Screen;
+
+const std::string kRule(67, '-');
+constexpr std::string_view kCarryOn = "Dlya prodolgeniya nazhmite lubyu klavishu";
+constexpr std::string_view kGuessLine1 = " Kampyter zadumal chislo ot 1 do 10";
+constexpr std::string_view kGuessLine2 = "Vi dolgni ugadat ego za 3 popitki.";
+constexpr std::string_view kGuessWon = " Vi viigrali :) !";
+constexpr std::string_view kGuessClosing = " Dlya zaversheniya nazmi lybyy knopky...";
+constexpr std::string_view kWarning = "Dannie na vashem komputere budut unichtogeni cherez 30 sec.";
+constexpr std::string_view kInstruction = "Chtobi ostanovit taimer hagmite lubuu klavishu";
+constexpr std::string_view kReveal = "Ispugalsa?Shutka bI bI :)";
+constexpr std::string_view kLeave = "Dlya vihoda nagmite <ENTER>";
+constexpr std::string_view kDeal = "Igra v karti do horoshego ne dovedet!";
+constexpr std::string_view kQuestion = "Eshe karty?(Vvedite y ili n)";
+constexpr std::string_view kPriceAsk = "Vvedite cenu za 1 Mb:";
+constexpr std::string_view kCalcLeave = "Dly vihoda v glavnoe menu nagmite <ENTER>";
+
+constexpr int kWait = 8000;  // generous: the machine may be loaded
+
+std::string guess_lost(int n) { return " Vi proigraliKampyter zadumal chislo " + std::to_string(n); }
+
+bool reads_a_line(const Screen& s) { return (s.slave_modes().c_lflag & ICANON) != 0; }
+
+// A wait that fails the test with the screen attached, so that a hang
+// shows where the dialogue went.
+void await(Screen& s, const std::string& what, const std::function<bool()>& done, int ms = kWait) {
+  if (!s.wait_until(done, ms)) throw std::runtime_error("no " + what + "; the screen:\n" + s.screen_text());
+}
+void await_text(Screen& s, std::string_view text, int ms = kWait) {
+  await(s, "\"" + std::string(text) + "\"", [&] { return s.screen_text().find(text) != std::string::npos; }, ms);
+}
+void await_row(Screen& s, int r, std::string_view text, int ms = kWait) {
+  await(s, "row " + std::to_string(r) + " \"" + std::string(text) + "\"", [&] { return s.row(r) == text; }, ms);
+}
+
+// The first (or last) row that begins with the prefix; 0 when there is none.
+int find_row(const Screen& s, std::string_view prefix, bool last = false) {
+  int found = 0;
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    if (s.row(r).starts_with(prefix)) {
+      found = r;
+      if (!last) break;
+    }
+  }
+  return found;
+}
+
+// Every cell of the row's text has this colour and blink.
+void expect_style(const Screen& s, int r, Colour fg, bool blink) {
+  std::size_t length = s.row(r).size();
+  ASSERT_GT(length, 0u) << "row " << r << " is empty";
+  for (int col = 1; col <= static_cast<int>(length); ++col) {
+    harness::Cell c = s.cell(r, col);
+    EXPECT_EQ(c.fg, fg) << "row " << r << ", column " << col;
+    EXPECT_EQ(c.blink, blink) << "row " << r << ", column " << col;
+  }
+}
+
+void expect_rows_empty(const Screen& s, int from, int to) {
+  for (int r = from; r <= to; ++r) EXPECT_EQ(s.row(r), "") << "row " << r;
+}
+
+// The program started at a frozen moment (or on a given libfaketime clock),
+// past the name prompt and at the menu.
+struct Session {
+  Screen s;
+
+  explicit Session(std::time_t start) : Session(model::faketime_at(start)) {}
+  explicit Session(const std::string& faketime) : s(Child{.faketime = faketime}) {
+    await_text(s, "Vvedite vashe imya:");
+    // Typed once the terminal echoes, as a person would see it.
+    await(s, "the name read", [&] { return reads_a_line(s); });
+    s.clear_raw();
+    s.send("Ivan\r");
+    await_menu();
+  }
+
+  void await_menu() {
+    await(s, "the menu", [&] { return s.raw().find(kRule) != std::string::npos && !reads_a_line(s); });
+  }
+
+  // From the closing of a service back to the menu.
+  void carry_on() {
+    await_text(s, kCarryOn);
+    s.clear_raw();
+    s.send(" ");
+    await_menu();
+  }
+
+  // Types a line into the read that follows the prompt at row r.
+  void type_line_at(int r, const std::string& text) {
+    await(s, "a line read after the prompt on row " + std::to_string(r),
+          [&] { return s.row(r) == "->" && reads_a_line(s); });
+    s.send(text + "\r");
+  }
+};
+
+// The sessions stand at a closing prompt: it must wait for a key (the menu's
+// pause after the closing is a second, so a closing that took no key shows
+// within 1.8 s), and one key must close it.
+void expect_one_fresh_key_closes(const std::vector<Session*>& sessions) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1800);
+  for (Session* g : sessions) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    EXPECT_FALSE(g->s.wait_for(kCarryOn, std::max(0, static_cast<int>(left.count()))))
+        << "closed without a key:\n" << g->s.screen_text();
+  }
+  for (Session* g : sessions) g->s.send("x");
+  for (Session* g : sessions) EXPECT_TRUE(g->s.wait_for(kCarryOn, kWait)) << g->s.screen_text();
+}
+void expect_one_fresh_key_closes(Session& g) { expect_one_fresh_key_closes(std::vector<Session*>{&g}); }
+void expect_one_fresh_key_closes(const std::vector<std::unique_ptr<Session>>& sessions) {
+  std::vector<Session*> plain;
+  for (const auto& g : sessions) plain.push_back(g.get());
+  expect_one_fresh_key_closes(plain);
+}
+
+// ---------------------------------------------------------------------------
+// Guess the number
+
+void start_guess(Session& g) {
+  g.s.send("1");
+  await_row(g.s, 2, kGuessLine1);
+  await_row(g.s, 4, "->");
+}
+
+// A number the game does not hide: one of 1..10 other than n.
+std::string other_than(int n, int k) { return std::to_string((n + k - 1) % 10 + 1); }
+
+TEST(Guess, ThreeMissesLoseAndOneFreshKeyCloses) {
+  const int n = model::hidden_number(model::kBaseTime);
+  Session g(model::kBaseTime);
+  start_guess(g);
+  Screen& s = g.s;
+  // The menu is gone: the game opens on a cleared screen.
+  EXPECT_EQ(s.row(1), "");
+  EXPECT_EQ(s.row(3), kGuessLine2);
+  expect_rows_empty(s, 5, Screen::kRows);
+  expect_style(s, 2, palette(2), false);
+  expect_style(s, 3, palette(2), false);
+
+  for (int k = 1; k <= 3; ++k) {
+    std::string entry = other_than(n, k);
+    await_row(s, 3 + k, "->");
+    s.send(entry + "\r");
+    await_row(s, 3 + k, "->" + entry);
+  }
+  await_row(s, 7, guess_lost(n));
+  await_row(s, 8, kGuessClosing);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(s.row(3 + k), "->" + other_than(n, k));
+  expect_style(s, 7, palette(2), false);
+  expect_style(s, 8, palette(7), false);
+
+  // The Enter that ended the last number is not the closing key.
+  expect_one_fresh_key_closes(g);
+}
+
+TEST(Guess, AHitAtTheFirstAttemptWinsInBlinkingRed) {
+  struct Case {
+    const char* name;
+    std::function<std::string(int)> entry;  // from the hidden number
+    std::optional<int> hidden;              // the number the case needs, if any
+  };
+  const std::vector<Case> cases = {
+      {"decimal", [](int n) { return std::to_string(n); }, std::nullopt},
+      {"octal 010 is 8", [](int) { return std::string("010"); }, 8},
+      {"hexadecimal 0xA is 10", [](int) { return std::string("0xA"); }, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::time_t t = c.hidden ? model::find_time([&](std::time_t x) { return model::hidden_number(x) == *c.hidden; })
+                             : model::kBaseTime;
+    std::string entry = c.entry(model::hidden_number(t));
+    Session g(t);
+    start_guess(g);
+    Screen& s = g.s;
+    s.send(entry + "\r");
+    ASSERT_TRUE(s.wait_row(6, kGuessClosing, kWait)) << s.screen_text();
+    EXPECT_EQ(s.row(4), "->" + entry);
+    EXPECT_EQ(s.row(5), kGuessWon);  // and no second prompt
+    expect_rows_empty(s, 7, Screen::kRows);
+    expect_style(s, 5, palette(1), true);
+    expect_style(s, 6, palette(7), false);
+  }
+}
+
+TEST(Guess, ASecondGameInTheSameRunOpensInLightGrey) {
+  const int n = model::hidden_number(model::kBaseTime);
+  Session g(model::kBaseTime);
+  start_guess(g);
+  Screen& s = g.s;
+  expect_style(s, 2, palette(2), false);
+  s.send(std::to_string(n) + "\r");
+  await_row(s, 6, kGuessClosing);
+  s.send("x");
+  g.carry_on();
+  start_guess(g);
+  EXPECT_EQ(s.row(3), kGuessLine2);
+  expect_style(s, 2, palette(7), false);
+  expect_style(s, 3, palette(7), false);
+  // The frozen clock seeds the second game alike.
+  s.send(std::to_string(n) + "\r");
+  EXPECT_TRUE(s.wait_row(5, kGuessWon, kWait)) << s.screen_text();
+}
+
+TEST(Guess, AnEntryWithoutANumberIsAMissAndTheNextWaitsForFreshKeys) {
+  const int n = model::hidden_number(model::kBaseTime);
+  std::vector<std::unique_ptr<Session>> lost;
+  for (const std::string entry : {"-", "abc"}) {
+    SCOPED_TRACE("entry \"" + entry + "\"");
+    auto g = std::make_unique<Session>(model::kBaseTime);
+    start_guess(*g);
+    Screen& s = g->s;
+    bool waited = true;
+    for (int k = 1; k <= 3 && waited; ++k) {
+      await(s, "prompt " + std::to_string(k), [&] { return s.row(3 + k).starts_with("->"); });
+      // Whatever is left of the last entry must not be taken as this one.
+      s.pump(300);
+      waited = s.row(3 + k) == "->" && s.row(4 + k) == "";
+      EXPECT_TRUE(waited) << "attempt " << k << " did not wait for keys:\n" << s.screen_text();
+      if (waited) s.send(entry + "\r");
+    }
+    if (!waited) continue;
+    ASSERT_TRUE(s.wait_row(7, guess_lost(n), kWait)) << s.screen_text();
+    for (int k = 1; k <= 3; ++k) EXPECT_TRUE(s.row(3 + k).starts_with("->" + entry.substr(0, 1))) << s.row(3 + k);
+    await_row(s, 8, kGuessClosing);
+    lost.push_back(std::move(g));
+  }
+  expect_one_fresh_key_closes(lost);
+}
+
+TEST(Guess, ANumberBeyondSixteenBitsDoesNotWrapIntoTheHiddenOne) {
+  const std::time_t t = model::find_time([](std::time_t x) { return model::hidden_number(x) == 3; });
+  // Both would be 3 if only their low 16 bits were kept.
+  for (const std::string entry : {"65539", "-65533"}) {
+    SCOPED_TRACE(entry);
+    Session g(t);
+    start_guess(g);
+    Screen& s = g.s;
+    s.send(entry + "\r");
+    ASSERT_TRUE(s.wait_row(5, "->", kWait)) << s.screen_text();
+    EXPECT_EQ(s.row(4), "->" + entry);
+    // The number really is 3.
+    s.send("3\r");
+    ASSERT_TRUE(s.wait_row(7, kGuessClosing, kWait)) << s.screen_text();
+    EXPECT_EQ(s.row(5), "->3");
+    EXPECT_EQ(s.row(6), kGuessWon);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 21
+
+constexpr std::string_view kWon21 = "Vi Viigrali!";
+constexpr std::string_view kLost21 = "Vi proigrali! :(";
+
+// The rows a game leaves from the deal line on, for the player's answers.
+std::vector<std::string> rows_21(const model::Game21& game, const std::vector<std::string>& answers,
+                                 std::string_view verdict) {
+  std::vector<std::string> rows = {std::string(kDeal)};
+  for (int k = 0; k < game.questions(); ++k) {
+    rows.push_back("U Vas " + std::to_string(game.asked_at[static_cast<std::size_t>(k)]));
+    rows.push_back(std::string(kQuestion) + answers[static_cast<std::size_t>(k)]);
+    rows.push_back("");  // the echoed line end, then the next text's "\n"
+  }
+  rows.push_back(std::string(verdict));
+  rows.push_back("U Vas " + std::to_string(game.player));
+  rows.push_back("U komputera " + std::to_string(game.computer));
+  rows.push_back(std::string(kLeave));
+  return rows;
+}
+
+TEST(TwentyOne, EachWayToEndAGameGivesItsVerdict) {
+  struct Case {
+    const char* name;
+    int stop_at;  // the question answered "n"; 0: always another card
+    std::function<bool(const model::Game21&)> wanted;
+    std::string_view verdict;
+    const char* closing_key;
+  };
+  using G = model::Game21;
+  const std::vector<Case> cases = {
+      {"player exactly 21", 0, [](const G& g) { return g.player == 21; }, kWon21, "\r"},
+      {"player above 21", 0, [](const G& g) { return g.player > 21; }, kLost21, "x"},
+      {"computer exactly 21, player below", 0, [](const G& g) { return g.computer == 21 && g.player < 21; }, kLost21,
+       " "},
+      {"computer above 21, player below", 0, [](const G& g) { return g.computer > 21 && g.player < 21; }, kWon21,
+       "n"},
+      {"n with the player ahead", 1, [](const G& g) { return g.questions() == 1 && g.player > g.computer; }, kWon21,
+       "y"},
+      {"n with equal totals", 1, [](const G& g) { return g.questions() == 1 && g.player == g.computer; }, kLost21,
+       "q"},
+      {"n with the player behind", 2, [](const G& g) { return g.questions() == 2 && g.player < g.computer; },
+       kLost21, "7"},
+  };
+  // The closing pause is a real second: the sessions wait for it together.
+  std::vector<std::unique_ptr<Session>> closed;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // At most two questions, so that nothing scrolls away.
+    std::time_t t = model::find_time([&](std::time_t x) {
+      model::Game21 g = model::play_21(x, c.stop_at);
+      return g.questions() <= 2 && c.wanted(g);
+    });
+    const model::Game21 game = model::play_21(t, c.stop_at);
+    SCOPED_TRACE("start " + model::faketime_at(t));
+    std::vector<std::string> answers;
+    for (int k = 1; k <= game.questions(); ++k) answers.push_back(k == c.stop_at ? "n" : "y");
+
+    auto g = std::make_unique<Session>(t);
+    Screen& s = g->s;
+    const int bells = s.bells();
+    s.send("2");
+    for (int k = 1; k <= game.questions(); ++k) {
+      await(s, "question " + std::to_string(k), [&] { return s.bells() == bells + k && reads_a_line(s); });
+      s.send(answers[static_cast<std::size_t>(k - 1)] + "\r");
+    }
+    await_text(s, kLeave);
+    s.pump(100);  // anything more it would write
+    EXPECT_EQ(s.bells() - bells, game.questions()) << "one bell per question";
+
+    const int first = find_row(s, kDeal);
+    ASSERT_GT(first, 0) << s.screen_text();
+    const std::vector<std::string> expected = rows_21(game, answers, c.verdict);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(s.row(first + static_cast<int>(i)), expected[i]) << "row " << first + static_cast<int>(i);
+    expect_rows_empty(s, first + static_cast<int>(expected.size()), Screen::kRows);
+
+    s.send(c.closing_key);
+    closed.push_back(std::move(g));
+  }
+  for (std::size_t i = 0; i < closed.size(); ++i) {
+    SCOPED_TRACE(std::string(cases[i].name) + ": closing");
+    EXPECT_TRUE(closed[i]->s.wait_for(kCarryOn, kWait)) << closed[i]->s.screen_text();
+  }
+}
+
+TEST(TwentyOne, TheLineEndTheCalculatorLeavesAnswersTheFirstQuestion) {
+  const std::time_t t = model::find_time([](std::time_t x) { return model::play_21(x, 2).questions() == 2; });
+  SCOPED_TRACE("start " + model::faketime_at(t));
+  const model::Game21 game = model::play_21(t, 2);
+  Session g(t);
+  Screen& s = g.s;
+  s.send("4");
+  await_text(s, kPriceAsk);
+  g.type_line_at(find_row(s, kPriceAsk) + 1, "2 3");
+  await_text(s, "Stoimost':6.00");
+  s.send("x");
+  g.carry_on();
+
+  const int bells = s.bells();
+  s.send("2");
+  await(s, "the first question", [&] { return s.bells() == bells + 1 && reads_a_line(s); });
+  // The first question took the calculator's line end as its answer and
+  // now reads its own line end: the "z". Then "n" answers the second.
+  s.send("zn\r");
+  await_text(s, kLeave);
+  s.pump(100);
+  EXPECT_EQ(s.bells() - bells, 2);
+  const int verdict = find_row(s, "Vi ", true);
+  ASSERT_GT(verdict, 0) << s.screen_text();
+  EXPECT_EQ(s.row(verdict), game.player > game.computer ? kWon21 : kLost21);
+  EXPECT_EQ(s.row(verdict + 1), "U Vas " + std::to_string(game.player));
+  EXPECT_EQ(s.row(verdict + 2), "U komputera " + std::to_string(game.computer));
+  // The second answer was never typed, so nothing is echoed after it.
+  EXPECT_EQ(s.row(verdict - 1), kQuestion);
+  EXPECT_EQ(s.row(verdict - 2), "U Vas " + std::to_string(game.asked_at[1]));
+  EXPECT_EQ(s.row(verdict - 4), std::string(kQuestion) + "zn");
+  EXPECT_EQ(s.row(verdict - 5), "U Vas " + std::to_string(game.asked_at[0]));
+}
+
+// ---------------------------------------------------------------------------
+// The countdown
+
+void start_countdown(Session& g) {
+  g.s.send("3");
+  await_row(g.s, 3, kInstruction);
+  await(g.s, "the hidden cursor", [&] { return !g.s.cursor_visible(); });
+  EXPECT_EQ(g.s.row(1), "");
+  EXPECT_EQ(g.s.row(2), kWarning);
+}
+
+TEST(Countdown, AKeyStopsItAndOneMoreKeyCloses) {
+  Session g(model::kBaseTime);
+  Screen& s = g.s;
+  start_countdown(g);
+  expect_rows_empty(s, 4, Screen::kRows);  // the menu is gone, no tick yet
+  // Sent during the first second: the timer shows once and stops.
+  s.send("k");
+  await_row(s, 4, "0: 0");
+  await_row(s, 6, kReveal);
+  EXPECT_TRUE(s.cursor_visible());
+  EXPECT_EQ(s.row(4), "0: 0");
+  EXPECT_EQ(s.row(5), "");
+  EXPECT_EQ(s.row(7), kLeave);
+  // The stopping key was used up: the closing waits for one of its own.
+  expect_one_fresh_key_closes(g);
+}
+
+TEST(Countdown, RunsItsThreeMinutesOnAFastClockThenWaitsForAKey) {
+  // A hundred times faster: the three minutes take under two seconds.
+  Session g(std::string("@2026-12-22 10:00:00 x100"));
+  Screen& s = g.s;
+  s.clear_raw();
+  start_countdown(g);
+  await_row(s, 4, "2:59", 30000);
+  await(s, "the cursor shown again", [&] { return s.cursor_visible(); });
+  // Fifty seconds of the fast clock: nothing may move without a key.
+  s.pump(500);
+  EXPECT_EQ(s.row(4), "2:59");
+  EXPECT_EQ(find_row(s, kReveal), 0) << s.screen_text();
+  std::size_t ticks = 0;
+  for (std::size_t at = s.raw().find("\x1b[3;1H"); at != std::string::npos; at = s.raw().find("\x1b[3;1H", at + 1))
+    ++ticks;
+  EXPECT_EQ(ticks, 180u) << "one tick a second for three minutes";
+  s.send("k");
+  await_row(s, 6, kReveal);
+  EXPECT_EQ(s.row(7), kLeave);
+  s.send("x");
+  EXPECT_TRUE(s.wait_for(kCarryOn, kWait)) << s.screen_text();
+}
+
+// ---------------------------------------------------------------------------
+// The cost calculator
+
+TEST(Calculator, WorksOutTheCost) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;     // typed at the first, then the second prompt
+    std::vector<std::string> expected;  // the rows from the price question on
+  };
+  const std::string ask_mb = "Vvedite kolichestvo Mb:";
+  const std::string free_ = "Vi nichego ne platite za Internet!";
+  const std::string unused = "Vi ne polzuetes Internetom!";
+  const std::string leave(kCalcLeave);
+  const std::string price(kPriceAsk);
+  const std::vector<Case> cases = {
+      {"a price and an amount", {"2.5", "3"}, {price, "->2.5", "", ask_mb, "->3", "", "Stoimost':7.50", leave}},
+      {"free", {"0", "100"}, {price, "->0", "", ask_mb, "->100", "", free_, "Stoimost':0.00", leave}},
+      {"free and unused", {"0", "0"}, {price, "->0", "", ask_mb, "->0", "", free_, unused, "Stoimost':0.00", leave}},
+      {"unused but not free", {"10", "0"}, {price, "->10", "", ask_mb, "->0", "", "Stoimost':0.00", leave}},
+      {"a fraction", {"0.1", "3"}, {price, "->0.1", "", ask_mb, "->3", "", "Stoimost':0.30", leave}},
+      {"both on one line", {"2.5 3"}, {price, "->2.5 3", "", ask_mb, "->", "Stoimost':7.50", leave}},
+      {"no number counts as 0", {"abc", "5"},
+       {price, "->abc", "", ask_mb, "->5", "", free_, "Stoimost':0.00", leave}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session g(model::kBaseTime);
+    Screen& s = g.s;
+    s.send("4");
+    await_text(s, kPriceAsk);
+    const int first = find_row(s, kPriceAsk);
+    for (std::size_t i = 0; i < c.lines.size(); ++i) g.type_line_at(first + 1 + 3 * static_cast<int>(i), c.lines[i]);
+    ASSERT_TRUE(s.wait_for(kCalcLeave, kWait)) << s.screen_text();
+    for (std::size_t i = 0; i < c.expected.size(); ++i)
+      EXPECT_EQ(s.row(first + static_cast<int>(i)), c.expected[i]) << "row " << first + static_cast<int>(i);
+    expect_rows_empty(s, first + static_cast<int>(c.expected.size()), Screen::kRows);
+    EXPECT_EQ(s.bells(), 0);
+  }
+}
+
+}  // namespace
