@@ -67,7 +67,10 @@ void on_stop(int) {
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGTSTP);
-  // continued: on_continue has taken the terminal again
+  // Continued, or never stopped: an orphaned process group (the program
+  // started straight from a terminal window) has the stop dropped, and then
+  // no SIGCONT comes to take the terminal again.
+  if (active) take_again();
   struct sigaction sa{};
   sa.sa_handler = on_stop;
   sa.sa_flags = SA_RESTART;

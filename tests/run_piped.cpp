@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,7 +82,7 @@ PipedRun run_piped(const std::string& input, const PipedOptions& options) {
     if (in_write && fds[0].revents) write_some(in_write, pending);
     if (out_read && fds[1].revents) read_some(out_read, run.output, limit);
     int st = 0;
-    if (!status && waitpid(pid, &st, WNOHANG) == pid) status = st;
+    if (!status && wait4(pid, &st, WNOHANG, &run.usage) == pid) status = st;
   }
   if (!status || out_read) {
     // Late, or a grandchild still holds the output: end the whole group.
@@ -91,7 +92,7 @@ PipedRun run_piped(const std::string& input, const PipedOptions& options) {
   if (!status) {
     kill(pid, SIGKILL);
     int st = 0;
-    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    while (wait4(pid, &st, 0, &run.usage) < 0 && errno == EINTR) {
     }
     status = st;
   }

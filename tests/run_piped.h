@@ -2,6 +2,8 @@
 // terminal at all, as in `printf ... | servisy | cat`.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -23,6 +25,9 @@ struct PipedRun {
   std::string output;  // standard output; standard error stays the test's
   int status = 0;      // raw waitpid status
   bool timed_out = false;
+  // The child's own resource use (CPU time and such) from wait4; zero if it
+  // could not be had.
+  rusage usage{};
 };
 
 // Writes `input` to the child's standard input while reading its output,

@@ -1,0 +1,835 @@
+// Whatever a person types or a script sends, and however the program is
+// left, it must not crash, hang or spin, and the terminal must come back as
+// it was found.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pty_screen.h"
+#include "run_piped.h"
+
+namespace {
+
+using harness::Child;
+using harness::PipedRun;
+using harness::Screen;
+using Clock = std::chrono::steady_clock;
+
+// The usual frozen clock (delays real) and sped-up ones (delays short).
+const std::string kFrozen = "2026-12-22 10:00:00";
+constexpr std::time_t kFrozenTime = 1797933600;
+const std::string kFast = "@2026-12-22 10:00:00 x100";
+// For inputs with hundreds of pauses: a second lasts 10 microseconds.
+const std::string kFastest = "@2026-12-22 10:00:00 x100000";
+
+const std::string kRelease = "\x1b[m\x1b[?25h";
+const std::string kRuleDashes(67, '-');
+const std::string kMenuRule = kRuleDashes + "\n";
+const std::string kChoiceError = "\n\a\a\aNuzno vvodit nomer ot 1 do 4\n";
+const std::string kContinue = "\n\r\aDlya prodolgeniya nazhmite lubyu klavishu\n";
+const std::string kGuessPrompt = "\n\r->";
+const std::string kGuessClosing = "\n\r Dlya zaversheniya nazmi lybyy knopky...";
+const std::string kCardsQuestion = "\n\aEshe karty?(Vvedite y ili n)";
+const std::string kCardsClosing = "\nDlya vihoda nagmite <ENTER>";
+const std::string kTimerClosing = "\nIspugalsa?Shutka bI bI :)\nDlya vihoda nagmite <ENTER>";
+const std::string kPricePrompt = "\nVvedite cenu za 1 Mb:\n->";
+const std::string kAmountPrompt = "\nVvedite kolichestvo Mb:\n->";
+const std::string kCalcClosing = "\nDly vihoda v glavnoe menu nagmite <ENTER>";
+const std::vector<std::string> kMenuLines = {
+    "1 - Igrat v Ugadai chislo", "2 - Igrat v 21", "3 - Ispitat nechto osobennoe",
+    "4 - Rasschitat' zatraty na Internet", "5 - Vihod",
+};
+
+// ---------------------------------------------------------------------------
+// A model of the games' generator and deck, to choose start times.
+
+class Generator {
+ public:
+  explicit Generator(std::time_t seed) : state_(static_cast<std::uint32_t>(seed) & 0xffffu) {}
+  int next() {
+    state_ = state_ * 22695477u + 1u;
+    return static_cast<int>((state_ >> 16) & 0x7fffu);
+  }
+
+ private:
+  std::uint32_t state_;
+};
+
+int hidden_number(std::time_t t) { return Generator(t).next() % 10 + 1; }
+
+// How many times the game of 21 started at t asks "Eshe karty?" when every
+// answer is "y".
+int card_questions_when_always_more(std::time_t t) {
+  Generator g(t);
+  int left[12] = {0, 0, 4, 4, 4, 0, 4, 4, 4, 4, 4, 4};
+  auto card = [&] {
+    for (;;) {
+      int i = g.next() % 10 + 2;
+      if (left[i] > 0) {
+        --left[i];
+        return i;
+      }
+    }
+  };
+  int player = 0, computer = 0, questions = 0;
+  for (;;) {
+    player += card();
+    if (player < 21) computer += card();
+    if (player >= 21 || computer >= 21) return questions;
+    ++questions;
+  }
+}
+
+std::time_t first_time(const std::function<bool(std::time_t)>& wanted) {
+  for (std::time_t t = kFrozenTime; t < kFrozenTime + 86400; ++t)
+    if (wanted(t)) return t;
+  throw std::runtime_error("no start time in a day gives the case");
+}
+
+std::string faketime_at(std::time_t t) {
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// CPU time and processes.
+
+double cpu_ms(const rusage& usage) {
+  auto ms = [](const timeval& tv) { return tv.tv_sec * 1000.0 + tv.tv_usec / 1000.0; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Fields of /proc/<pid>/stat after the command name; field 3 is the state.
+std::vector<std::string> proc_stat(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return {};
+  std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return {};
+  std::istringstream rest(line.substr(close + 1));
+  std::vector<std::string> fields = {"", ""};  // pid and comm, not needed
+  for (std::string f; rest >> f;) fields.push_back(f);
+  return fields;
+}
+
+// utime + stime of a live process, in ms.
+double proc_cpu_ms(pid_t pid) {
+  auto f = proc_stat(pid);
+  if (f.size() < 15) throw std::runtime_error("no /proc stat for " + std::to_string(pid));
+  double ticks = std::stod(f[13]) + std::stod(f[14]);
+  return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+char proc_state(pid_t pid) {
+  auto f = proc_stat(pid);
+  return f.size() > 2 && !f[2].empty() ? f[2][0] : '?';
+}
+
+std::string proc_comm(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::string comm;
+  std::getline(in, comm);
+  return comm;
+}
+
+// The servisy started inside the terminal session `session` (other tests
+// run their own servisy at the same time, in other sessions).
+std::optional<pid_t> servisy_in_session(pid_t session) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t pid = std::stoi(name);
+    auto f = proc_stat(pid);
+    if (f.size() > 5 && f[5] == std::to_string(session) && f[2] != "Z" && proc_comm(pid) == "servisy")
+      return pid;
+  }
+  return std::nullopt;
+}
+
+// CPU time of every child this process has reaped so far.
+double reaped_children_cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return cpu_ms(usage);
+}
+
+// ---------------------------------------------------------------------------
+// Small helpers.
+
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// Printable form for failure messages.
+std::string visible(const std::string& bytes, std::size_t keep_last = 200) {
+  std::string from = bytes.size() > keep_last ? bytes.substr(bytes.size() - keep_last) : bytes;
+  std::string out;
+  for (unsigned char c : from) {
+    if (c >= 0x20 && c < 0x7f && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+std::string regex_literal(const std::string& text) {
+  static const std::string special = "\\^$.|?*+()[]{}/";
+  std::string out;
+  for (char c : text) {
+    if (special.find(c) != std::string::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string describe_status(int status) {
+  if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return std::string("signal ") + strsignal(WTERMSIG(status));
+  return "raw status " + std::to_string(status);
+}
+
+void expect_exit_0(int status) {
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+}
+
+Child servisy_at(const std::string& clock) { return Child{.faketime = clock}; }
+
+void expect_same_modes(const termios& before, const termios& after) {
+  EXPECT_EQ(after.c_iflag, before.c_iflag) << "iflag";
+  EXPECT_EQ(after.c_oflag, before.c_oflag) << "oflag";
+  EXPECT_EQ(after.c_lflag, before.c_lflag) << "lflag";
+  EXPECT_EQ(after.c_cflag, before.c_cflag) << "cflag";
+  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]) << "VMIN";
+  EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]) << "VTIME";
+}
+
+bool raw_has(Screen& s, const std::string& text, int timeout_ms = 5000) {
+  return s.wait_until([&] { return s.raw().find(text) != std::string::npos; }, timeout_ms);
+}
+
+// Where a person may be when they leave, reached in the terminal.
+enum class Where { name_line, menu, guessing, timer };
+
+void PrintTo(Where where, std::ostream* out) {
+  static const char* const names[] = {"name line", "menu", "guessing", "timer"};
+  *out << names[static_cast<int>(where)];
+}
+
+void answer_name(Screen& s) {
+  ASSERT_TRUE(s.wait_for("Vvedite vashe imya:")) << s.screen_text();
+  s.send("Ivan\r");
+  ASSERT_TRUE(s.wait_for(kRuleDashes)) << s.screen_text();
+}
+
+void go_to(Screen& s, Where where) {
+  if (where == Where::name_line) {
+    ASSERT_TRUE(s.wait_for("Vvedite vashe imya:")) << s.screen_text();
+    // The prompt is out just before the read switches to canonical mode.
+    ASSERT_TRUE(s.wait_until([&] { return (s.slave_modes().c_lflag & ICANON) != 0; }));
+    return;
+  }
+  answer_name(s);
+  if (where == Where::guessing) {
+    s.send("1");
+    ASSERT_TRUE(s.wait_for("Vi dolgni ugadat ego za 3 popitki.")) << s.screen_text();
+    ASSERT_TRUE(s.wait_for("->")) << s.screen_text();
+  } else if (where == Where::timer) {
+    s.send("3");
+    ASSERT_TRUE(s.wait_until([&] { return !s.cursor_visible() && s.screen_text().find("0: 0") != std::string::npos; },
+                             8000))
+        << s.screen_text();
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(RobustnessHarness, WaitReportsTheChildsCpuTime) {
+  // The CPU bounds below mean something only if a busy child shows up.
+  auto run = harness::run_piped(
+      "", {.child = harness::shell("i=0; while [ $i -lt 300000 ]; do i=$((i+1)); done"), .timeout_ms = 30000});
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_GT(cpu_ms(run.usage), 50.0);
+}
+
+// Every way out, in the terminal.
+struct WayOut {
+  const char* name;
+  Where where;
+  enum How { key, signal, hang_up } how;
+  std::string keys;  // for key
+  int sig;           // the signal sent, or the one expected (0: exit 0)
+  // Started by a script that is the session's leader: when the terminal
+  // closes only the leader gets SIGHUP, the program just finds its input
+  // gone.
+  bool under_script = false;
+};
+
+// Names the rows in test listings instead of their bytes.
+void PrintTo(const WayOut& row, std::ostream* out) { *out << row.name; }
+
+class WaysOut : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(WaysOut, GiveTheTerminalBack) {
+  const WayOut& c = GetParam();
+  rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would leave a core file behind
+  Child child = servisy_at(kFrozen);
+  if (c.under_script) child.argv = {"/bin/sh", "-c", std::string("trap '' HUP; ") + SERVISY_BINARY + "; exit $?"};
+  Screen s(child);
+  go_to(s, c.where);
+  if (HasFatalFailure()) return;
+
+  if (c.how == WayOut::hang_up) {
+    double before = reaped_children_cpu_ms();
+    auto start = Clock::now();
+    s.close_master();
+    auto status = s.wait_exit(3000);
+    ASSERT_TRUE(status.has_value()) << "still running 3 s after the terminal closed";
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+    // Its whole life, with the start-up: a spin of even a second shows.
+    EXPECT_LT(reaped_children_cpu_ms() - before, 300.0);
+    // The kernel's SIGHUP, or the normal exit after the read failed.
+    EXPECT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) ||
+                (WIFEXITED(*status) && WEXITSTATUS(*status) == 0))
+        << describe_status(*status);
+    return;
+  }
+
+  if (c.how == WayOut::key) s.send(c.keys);
+  else s.kill(c.sig);
+  auto status = s.wait_exit(5000);
+  ASSERT_TRUE(status.has_value()) << "did not end; screen:\n" << s.screen_text();
+  if (c.sig == 0) {
+    expect_exit_0(*status);
+  } else {
+    ASSERT_TRUE(WIFSIGNALED(*status)) << describe_status(*status);
+    EXPECT_EQ(WTERMSIG(*status), c.sig) << describe_status(*status);
+  }
+  expect_same_modes(s.modes_before(), s.slave_modes());
+  EXPECT_TRUE(s.cursor_visible());
+  std::string raw = s.raw();
+  // In the name line the terminal itself echoes Ctrl-C as "^C", which may
+  // come after the program's last bytes.
+  if (c.where == Where::name_line && ends_with(raw, "^C")) raw.resize(raw.size() - 2);
+  EXPECT_TRUE(ends_with(raw, kRelease)) << visible(raw);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Robustness, WaysOut,
+    ::testing::Values(WayOut{"Entry5", Where::menu, WayOut::key, "5", 0},
+                      WayOut{"CtrlCAtMenu", Where::menu, WayOut::key, "\x03", SIGINT},
+                      WayOut{"CtrlCInNameLine", Where::name_line, WayOut::key, "\x03", SIGINT},
+                      WayOut{"CtrlCInGuessing", Where::guessing, WayOut::key, "\x03", SIGINT},
+                      WayOut{"CtrlCInTimer", Where::timer, WayOut::key, "\x03", SIGINT},
+                      // Ctrl-D on an empty line is the end of input.
+                      WayOut{"CtrlDInNameLine", Where::name_line, WayOut::key, "\x04", 0},
+                      WayOut{"SigtermAtMenu", Where::menu, WayOut::signal, "", SIGTERM},
+                      WayOut{"SigtermInTimer", Where::timer, WayOut::signal, "", SIGTERM},
+                      WayOut{"SighupAtMenu", Where::menu, WayOut::signal, "", SIGHUP},
+                      WayOut{"SighupInTimer", Where::timer, WayOut::signal, "", SIGHUP},
+                      WayOut{"SigquitAtMenu", Where::menu, WayOut::signal, "", SIGQUIT},
+                      WayOut{"SigquitInTimer", Where::timer, WayOut::signal, "", SIGQUIT},
+                      WayOut{"TerminalClosedAtMenu", Where::menu, WayOut::hang_up, "", 0},
+                      WayOut{"TerminalClosedInTimer", Where::timer, WayOut::hang_up, "", 0},
+                      WayOut{"TerminalClosedUnderScriptAtMenu", Where::menu, WayOut::hang_up, "", 0, true},
+                      WayOut{"TerminalClosedUnderScriptInTimer", Where::timer, WayOut::hang_up, "", 0, true}),
+    [](const ::testing::TestParamInfo<WayOut>& row) { return std::string(row.param.name); });
+
+// ---------------------------------------------------------------------------
+// Suspend and resume under a shell with job control.
+
+// bash puts its own modes back when a job stops, which would hide a program
+// that left the terminal in key mode; dash leaves the terminal alone, so
+// there the modes the shell sees are the ones the program left.
+class JobControl : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    Child shell{.argv = {GetParam(), "-i"},
+                .env = {{"PS1", "PS> "}, {"HISTFILE", ""}},
+                // The clock is for servisy only; no start-up files.
+                .unset_env = {"LD_PRELOAD", "ENV", "BASH_ENV", "PROMPT_COMMAND"},
+                .faketime = kFrozen};
+    if (GetParam() == "bash") shell.argv = {"bash", "--norc", "--noprofile", "-i"};
+    shell_.emplace(shell);
+    ASSERT_TRUE(raw_has(*shell_, "PS> ")) << visible(shell_->raw());
+    // The shell's own modes, for comparing after the stop.
+    send_line("S=$(stty -g)");
+    send_line(std::string("LD_PRELOAD=") + FAKETIME_LIBRARY + " " + SERVISY_BINARY);
+    answer_name(*shell_);
+    if (HasFatalFailure()) return;
+    auto pid = servisy_in_session(shell_->pid());
+    ASSERT_TRUE(pid.has_value()) << "no servisy under the shell";
+    pid_ = *pid;
+  }
+
+  void TearDown() override {
+    // It runs in its own process group, out of reach of the harness's kill;
+    // only if it is still the same process.
+    if (pid_ > 0 && shell_ && servisy_in_session(shell_->pid()) == pid_) kill(pid_, SIGKILL);
+  }
+
+  void send_line(const std::string& line) { shell_->send(line + "\r"); }
+
+  // Runs `test` in the shell and waits for its answer: the command prints
+  // "<tag>yes" or "<tag>no", with the tag made by arithmetic so that the
+  // echoed command line itself does not match.
+  bool shell_says(const std::string& test) {
+    static int n = 0;
+    ++n;
+    std::string tag = "R" + std::to_string(n) + "_";
+    shell_->clear_raw();
+    send_line("if " + test + "; then echo R$((" + std::to_string(n) + "))_yes; else echo R$((" + std::to_string(n) +
+              "))_no; fi");
+    bool answered = shell_->wait_until([&] {
+      return shell_->raw().find(tag + "yes") != std::string::npos || shell_->raw().find(tag + "no") != std::string::npos;
+    });
+    EXPECT_TRUE(answered) << visible(shell_->raw());
+    return shell_->raw().find(tag + "yes") != std::string::npos;
+  }
+
+  // Ctrl-Z: the program must give the screen back before it stops.
+  void suspend() {
+    shell_->clear_raw();
+    shell_->send("\x1a");
+    ASSERT_TRUE(raw_has(*shell_, "Stopped")) << visible(shell_->raw());
+    ASSERT_TRUE(raw_has(*shell_, "PS> ")) << visible(shell_->raw());
+    EXPECT_EQ(proc_state(pid_), 'T');
+    std::string raw = shell_->raw();
+    EXPECT_LT(raw.find(kRelease), raw.find("Stopped")) << visible(raw);
+    EXPECT_TRUE(shell_->cursor_visible());
+    // Canonical mode with echo, as the shell had it before the program ran.
+    EXPECT_TRUE(shell_says("[ \"$(stty -g)\" = \"$S\" ]"));
+    EXPECT_TRUE(shell_says("stty -a | tr ' ;' '\\n\\n' | grep -qx icanon && stty -a | tr ' ;' '\\n\\n' | grep -qx echo"));
+  }
+
+  // fg: waits until the program runs again.
+  void resume() {
+    shell_->clear_raw();
+    send_line("fg");
+    EXPECT_TRUE(shell_->wait_until([&] { return proc_state(pid_) != 'T'; })) << "still stopped";
+  }
+
+  std::optional<Screen> shell_;
+  pid_t pid_ = -1;
+};
+
+TEST_P(JobControl, SuspendAtMenuAndResumeTakesKeysAgain) {
+  ASSERT_NO_FATAL_FAILURE(suspend());
+  resume();
+  // Key mode again: one key, no Enter, reaches the menu.
+  shell_->wait_until([&] { return (shell_->slave_modes().c_lflag & ICANON) == 0; });
+  shell_->send("7");
+  EXPECT_TRUE(shell_->wait_for("Nuzno vvodit nomer ot 1 do 4")) << shell_->screen_text();
+  termios modes = shell_->slave_modes();
+  EXPECT_EQ(modes.c_lflag & (ICANON | ECHO), 0u);
+}
+
+TEST_P(JobControl, SuspendInTimerAndResumeHidesTheCursorAgain) {
+  shell_->send("3");
+  ASSERT_TRUE(shell_->wait_until(
+      [&] { return !shell_->cursor_visible() && shell_->screen_text().find("0: 0") != std::string::npos; }, 8000))
+      << shell_->screen_text();
+  ASSERT_NO_FATAL_FAILURE(suspend());
+  resume();
+  EXPECT_TRUE(shell_->wait_until([&] { return !shell_->cursor_visible(); })) << visible(shell_->raw());
+}
+
+TEST_P(JobControl, ContinuedInTheBackgroundItDoesNotSpin) {
+  ASSERT_NO_FATAL_FAILURE(suspend());
+  shell_->clear_raw();
+  send_line("bg");
+  ASSERT_TRUE(raw_has(*shell_, "PS> ")) << visible(shell_->raw());
+  shell_->pump(300);  // let it settle: running on, or stopped at the terminal
+  double before = proc_cpu_ms(pid_);
+  shell_->pump(1000);
+  double used = proc_cpu_ms(pid_) - before;
+  EXPECT_LT(used, 20.0) << "state " << proc_state(pid_);
+  // Back in front, it still works and ends normally.
+  resume();
+  shell_->wait_until([&] { return (shell_->slave_modes().c_lflag & ICANON) == 0; });
+  shell_->send("5");
+  ASSERT_TRUE(raw_has(*shell_, "PS> ")) << visible(shell_->raw());
+  EXPECT_TRUE(shell_says("[ $? -eq 0 ]"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, JobControl, ::testing::Values("bash", "dash"),
+                         [](const ::testing::TestParamInfo<std::string>& row) { return row.param; });
+
+// Started straight from the terminal (xterm -e, ssh -t, exec) the program is
+// the session's leader: nobody could continue it, so the kernel drops the
+// stop. Ctrl-Z must then leave it as it was, keys and cursor.
+TEST(CtrlZWithNothingToStopIt, LeavesTheProgramAsItWas) {
+  for (Where where : {Where::menu, Where::timer}) {
+    SCOPED_TRACE(::testing::PrintToString(where));
+    Screen s(servisy_at(kFrozen));
+    go_to(s, where);
+    if (HasFatalFailure()) return;
+    s.send("\x1a");
+    s.pump(300);
+    ASSERT_FALSE(s.exited());
+    EXPECT_NE(proc_state(s.pid()), 'T');
+    if (where == Where::timer) {
+      EXPECT_TRUE(s.wait_until([&] { return !s.cursor_visible(); }, 2000)) << "cursor shown; " << visible(s.raw());
+      continue;
+    }
+    EXPECT_EQ(s.slave_modes().c_lflag & (ICANON | ECHO), 0u) << "the terminal is left in canonical mode with echo";
+    s.send("7");
+    EXPECT_TRUE(s.wait_for("Nuzno vvodit nomer ot 1 do 4", 2000)) << s.screen_text();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Waiting costs nothing.
+
+class Waiting : public ::testing::TestWithParam<Where> {};
+
+TEST_P(Waiting, UsesNoCpu) {
+  Screen s(servisy_at(kFrozen));
+  go_to(s, GetParam());
+  if (HasFatalFailure()) return;
+  double before = proc_cpu_ms(s.pid());
+  s.pump(3000);
+  double used = proc_cpu_ms(s.pid()) - before;
+  ASSERT_FALSE(s.exited());
+  EXPECT_LT(used, 20.0);
+  // The countdown did count meanwhile: it was waiting, not stuck.
+  if (GetParam() == Where::timer) {
+    std::regex count_at_least_3("\n0: ([3-9]|[1-5][0-9])\n");
+    EXPECT_TRUE(std::regex_search(s.screen_text(), count_at_least_3)) << s.screen_text();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, Waiting, ::testing::Values(Where::menu, Where::timer),
+                         [](const ::testing::TestParamInfo<Where>& row) {
+                           return std::string(row.param == Where::menu ? "AtMenu" : "InTimer");
+                         });
+
+// ---------------------------------------------------------------------------
+// End of input at every read, in scripted mode.
+
+struct EndCase {
+  std::string where;
+  std::string input;
+  std::string tail;  // regular expression for the end of the output
+  std::string clock = kFast;
+};
+
+// CPU time of a run that ends at once: what the start and the exit cost
+// (most of it the sanitizers' runtime), to measure the rest against.
+double start_and_exit_cpu_ms() {
+  double least = 1e9;
+  for (int k = 0; k < 3; ++k) {
+    PipedRun run = harness::run_piped("Ivan\n5", {.child = servisy_at(kFast)});
+    least = std::min(least, cpu_ms(run.usage));
+  }
+  return least;
+}
+
+void expect_ends_cleanly(const EndCase& c, double start_and_exit_ms) {
+  SCOPED_TRACE(c.where + ": input \"" + visible(c.input) + "\"");
+  // The pauses take 10 ms each at this clock: 3 s is plenty.
+  PipedRun run = harness::run_piped(c.input, {.child = servisy_at(c.clock), .timeout_ms = 3000});
+  ASSERT_FALSE(run.timed_out) << visible(run.output);
+  expect_exit_0(run.status);
+  EXPECT_LT(cpu_ms(run.usage), start_and_exit_ms + 30.0) << "the run that ends at once: " << start_and_exit_ms << " ms";
+  EXPECT_TRUE(std::regex_search(run.output, std::regex("(" + c.tail + ")$"))) << visible(run.output);
+}
+
+TEST(EndOfInput, EndsNormallyWhereverItComes) {
+  const std::string i = "Ivan\n";
+  auto lit = regex_literal;
+  std::vector<EndCase> cases = {
+      {"the name, nothing typed", "", lit("Privetstvuy !Vam dostupni sleduyshie servisy:\n") + "[\\s\\S]*" + lit(kMenuRule)},
+      {"the name, half typed", "Iv", lit("Privetstvuy Iv!Vam dostupni sleduyshie servisy:\n") + "[\\s\\S]*" + lit(kMenuRule)},
+      {"the menu key", i, lit(kMenuRule)},
+      {"the continue key", i + "7", lit("7" + kChoiceError + kContinue)},
+      {"the menu key again", i + "7k", lit(kContinue) + "[\\s\\S]*" + lit(kMenuRule)},
+      {"the first guess", i + "1", lit("Vi dolgni ugadat ego za 3 popitki." + kGuessPrompt)},
+      {"inside the first guess", i + "10", lit(kGuessPrompt + "0")},
+      {"the second guess", i + "10\n", lit(kGuessPrompt + "0\n" + kGuessPrompt)},
+      {"the third guess", i + "10\n0\n", lit(kGuessPrompt + "0\n" + kGuessPrompt + "0\n" + kGuessPrompt)},
+      {"the guessing game's last key", i + "10\n0\n0\n", lit(kGuessClosing)},
+      {"the guessing game's closing key given", i + "10\n0\n0\nk", lit(kContinue)},
+      {"the countdown's timer", i + "3", lit("\n0:") + "[ 0-9]{2}\n"},
+      {"the countdown's second key", i + "3k", lit(kTimerClosing)},
+      {"the countdown's keys given", i + "3kk", lit(kContinue)},
+      {"the first number", i + "4", lit(kPricePrompt)},
+      {"inside the first number", i + "42", lit(kAmountPrompt)},
+      {"the second number", i + "42\n", lit(kAmountPrompt)},
+      {"inside the second number", i + "42\n3", lit("Stoimost':6.00" + kCalcClosing)},
+      {"the calculator's closing key", i + "42\n3\n", lit("Stoimost':6.00" + kCalcClosing)},
+      {"the calculator's closing key given", i + "42\n3\nk", lit(kContinue)},
+      {"the game of 21's closing key after n", i + "2n\n", lit("\nU komputera ") + "[0-9]+" + lit(kCardsClosing)},
+      {"the game of 21's keys given", i + "2n\nk", lit(kContinue)},
+  };
+  // Every answer of 21: a start time (frozen: the seed must be known) whose
+  // game asks at least three times when the answer is always "y".
+  std::time_t t = first_time([](std::time_t s) { return card_questions_when_always_more(s) >= 3; });
+  int questions = card_questions_when_always_more(t);
+  std::string answers;
+  for (int q = 1; q <= questions; ++q) {
+    std::string n = std::to_string(q);
+    cases.push_back({"answer " + n + " of 21", i + "2" + answers, lit(kCardsQuestion), faketime_at(t)});
+    cases.push_back({"the line end of answer " + n + " of 21", i + "2" + answers + "y", lit(kCardsQuestion),
+                     faketime_at(t)});
+    answers += "y\n";
+  }
+  cases.push_back({"the closing key after every answer of 21", i + "2" + answers,
+                   lit("\nU komputera ") + "[0-9]+" + lit(kCardsClosing), faketime_at(t)});
+  const double start_and_exit_ms = start_and_exit_cpu_ms();
+  for (const auto& c : cases) expect_ends_cleanly(c, start_and_exit_ms);
+}
+
+// ---------------------------------------------------------------------------
+// Bad input.
+
+TEST(BadInput, EveryByteAsTheMenuKey) {
+  // Each service is played through to the next menu; every other byte must
+  // give the choice error. "5" comes last and ends the run.
+  std::string input = "Ivan\n";
+  for (int b = 0; b < 256; ++b) {
+    if (b == '5') continue;
+    input += static_cast<char>(b);
+    if (b == '1') input += "0\n0\n0\nk";    // three misses, the closing key
+    if (b == '2') input += "n\nk";          // no more cards, the closing key
+    if (b == '3') input += "kk";            // stops the timer, the closing key
+    if (b == '4') input += "1\n1\nk";       // two numbers, the closing key
+    input += 'k';                           // the continue key
+  }
+  input += '5';
+  PipedRun run = harness::run_piped(input, {.child = servisy_at(kFastest), .timeout_ms = 30000});
+  ASSERT_FALSE(run.timed_out) << visible(run.output);
+  expect_exit_0(run.status);
+  EXPECT_EQ(count(run.output, "5 - Vihod\n"), 256u);
+  EXPECT_EQ(count(run.output, kChoiceError), 251u);
+  EXPECT_EQ(count(run.output, kContinue), 255u);
+  EXPECT_EQ(count(run.output, "Vi dolgni ugadat ego za 3 popitki."), 1u);
+  EXPECT_EQ(count(run.output, "Igra v karti do horoshego ne dovedet!"), 1u);
+  EXPECT_EQ(count(run.output, "Dannie na vashem komputere budut unichtogeni cherez 30 sec."), 1u);
+  EXPECT_EQ(count(run.output, "Vvedite cenu za 1 Mb:"), 1u);
+  EXPECT_TRUE(ends_with(run.output, kMenuRule + "5")) << visible(run.output);
+}
+
+TEST(BadInput, NamesThatDoNotFit) {
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string greeted;
+  };
+  const std::vector<Case> cases = {
+      // The name buffer holds 254 characters; the rest of the line is dropped.
+      {"a 1 MB line", std::string(1 << 20, 'x'), std::string(254, 'x')},
+      {"a NUL inside", std::string("Iv\0an", 5), "Iv"},
+      {"a NUL first", std::string("\0Ivan", 5), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PipedRun run = harness::run_piped(c.name + "\n5", {.child = servisy_at(kFast), .timeout_ms = 20000});
+    ASSERT_FALSE(run.timed_out);
+    expect_exit_0(run.status);
+    EXPECT_NE(run.output.find("\nPrivetstvuy " + c.greeted + "!Vam dostupni sleduyshie servisy:\n"), std::string::npos)
+        << visible(run.output.substr(0, 400));
+    // Only "5", the next key after the line, was taken as the menu key.
+    EXPECT_TRUE(ends_with(run.output, kMenuRule + "5")) << visible(run.output);
+  }
+}
+
+TEST(BadInput, EscapesInTheNameDoNotReachTheTerminal) {
+  struct Case {
+    const char* what;
+    std::string typed;
+  };
+  const std::vector<Case> cases = {
+      {"colours and blink", "Iv\x1b[31;5man"},
+      {"hidden cursor", "Iv\x1b[?25lan"},
+      {"line drawing charset", "Iv\x1b(0an"},
+      {"screen cleared, cursor moved", "Iv\x1b[2J\x1b[20;1Han"},
+      {"title and a NUL", std::string("Iv\x1b]2;t\x07" "an\0x", 12)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Screen s(servisy_at(kFrozen));
+    ASSERT_TRUE(s.wait_for("Vvedite vashe imya:"));
+    s.send(c.typed + "\r");
+    ASSERT_TRUE(s.wait_for("5 - Vihod")) << s.screen_text();
+    ASSERT_TRUE(s.wait_for(kRuleDashes)) << s.screen_text();
+    const std::string& raw = s.raw();
+    std::size_t from = raw.find("Privetstvuy ");
+    ASSERT_NE(from, std::string::npos) << visible(raw);
+    std::size_t to = raw.find("!Vam", from);
+    ASSERT_NE(to, std::string::npos) << visible(raw);
+    EXPECT_EQ(raw.substr(from, to - from).find('\x1b'), std::string::npos) << visible(raw.substr(from, to - from));
+    // Still sane: menu lines where they belong, plain, with the cursor shown.
+    EXPECT_TRUE(s.cursor_visible());
+    int first = 0;
+    for (int r = 1; r <= Screen::kRows && !first; ++r)
+      if (s.row(r) == kMenuLines[0]) first = r;
+    ASSERT_GT(first, 0) << s.screen_text();
+    ASSERT_LE(first + 5, Screen::kRows) << s.screen_text();
+    for (std::size_t k = 0; k < kMenuLines.size(); ++k) {
+      int r = first + static_cast<int>(k);
+      EXPECT_EQ(s.row(r), kMenuLines[k]);
+      auto cell = s.cell(r, 1);
+      EXPECT_TRUE(cell.fg.is_default && cell.bg.is_default && !cell.blink) << "row " << r;
+    }
+    EXPECT_EQ(s.row(first + 5), kRuleDashes);
+    EXPECT_EQ(s.row(first - 1), std::string(67, '='));
+    // And it still takes keys.
+    s.send("5");
+    auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    expect_exit_0(*status);
+  }
+}
+
+TEST(BadInput, GuessesOutOfRangeAndMalformed) {
+  // The hidden number is 1: a value cut down to 16 bits by wrapping would
+  // hit it, one held at the type's bounds misses.
+  std::time_t t = first_time([](std::time_t s) { return hidden_number(s) == 1; });
+  struct Case {
+    std::string keys;
+    bool wins;
+  };
+  const std::vector<Case> cases = {
+      {"1\n", true},  // the model agrees with the program
+      {"65537\n0\n0\n", false},
+      {"-65535\n0\n0\n", false},
+      {"0x10001\n0\n0\n", false},
+      {"4294967297\n0\n0\n", false},
+      {"99999999999999999999999999999999\n0\n0\n", false},
+      {"-99999999999999999999999999999999\n0\n0\n", false},
+      {"-1\n-32768\n-32769\n", false},
+      // Bad digits end a number where they stand; the game goes on to the
+      // right answer within the three attempts, however they are counted.
+      {"09\n1\n", true},
+      {"0xZ\n1\n", true},
+      {"-0x\n1\n", true},
+      {"-\n1\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("guesses \"" + visible(c.keys) + "\"");
+    PipedRun run = harness::run_piped("Ivan\n1" + c.keys, {.child = servisy_at(faketime_at(t))});
+    ASSERT_FALSE(run.timed_out);
+    expect_exit_0(run.status);
+    std::string result = c.wins ? "\n\r Vi viigrali :) !" : "\n\r Vi proigraliKampyter zadumal chislo 1";
+    EXPECT_EQ(count(run.output, result + kGuessClosing), 1u) << visible(run.output);
+  }
+}
+
+TEST(BadInput, CalculatorNumbers) {
+  struct Case {
+    std::string price, amount;
+    // The value read, when the text holds a number; none counts as 0.
+    std::optional<std::string> price_number, amount_number;
+  };
+  const std::vector<Case> cases = {
+      {"1e39", "3", "1e39", "3"},     // beyond float: infinity
+      {"-0", "3", "-0", "3"},         // negative zero is zero
+      {".", "3", std::nullopt, "3"},  // no digits
+      {"+", "3", std::nullopt, "3"},
+      {"1e-50", "3", "1e-50", "3"},   // below float: zero
+      {"0", "1e39", "0", "1e39"},     // zero times infinity
+      {"2", ".", "2", std::nullopt},
+      {"-", "-", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("price \"" + c.price + "\", amount \"" + c.amount + "\"");
+    // Computed at run time, as the program does, so that the compiler's
+    // folding cannot differ from the machine's arithmetic.
+    volatile float price = c.price_number ? std::strtof(c.price_number->c_str(), nullptr) : 0.0f;
+    volatile float amount = c.amount_number ? std::strtof(c.amount_number->c_str(), nullptr) : 0.0f;
+    float cost = price * amount;
+    char shown[64];
+    std::snprintf(shown, sizeof shown, "%.2f", static_cast<double>(cost));
+    std::string expected = kPricePrompt + kAmountPrompt;
+    if (price == 0) {
+      expected += "\nVi nichego ne platite za Internet!";
+      if (amount == 0) expected += "\nVi ne polzuetes Internetom!";
+    }
+    expected += std::string("\nStoimost':") + shown + kCalcClosing;
+    PipedRun run = harness::run_piped("Ivan\n4" + c.price + "\n" + c.amount + "\n", {.child = servisy_at(kFast)});
+    ASSERT_FALSE(run.timed_out);
+    expect_exit_0(run.status);
+    EXPECT_TRUE(ends_with(run.output, expected)) << visible(run.output);
+  }
+}
+
+TEST(BadInput, CalculatorNotANumber) {
+  // C's scanf would read "nan" as a number; a reader of digits only sees
+  // none. Either way the letters must not linger for the next prompt.
+  PipedRun run = harness::run_piped("Ivan\n4nan\n3\n", {.child = servisy_at(kFast)});
+  ASSERT_FALSE(run.timed_out);
+  expect_exit_0(run.status);
+  std::string zero = "\nVi nichego ne platite za Internet!\nStoimost':0.00" + kCalcClosing;
+  EXPECT_TRUE(ends_with(run.output, kAmountPrompt + zero) || ends_with(run.output, "\nStoimost':nan" + kCalcClosing) ||
+              ends_with(run.output, "\nStoimost':-nan" + kCalcClosing))
+      << visible(run.output);
+}
+
+class Noise : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(Noise, WholeSessionOfRandomBytes) {
+  std::mt19937 random(GetParam());
+  std::string input(64 * 1024, '\0');
+  for (char& c : input) {
+    c = static_cast<char>(random() & 0xff);
+    // Without "5" the session runs to the end of the input, through every
+    // reader many times.
+    if (c == '5') c = '6';
+  }
+  PipedRun run = harness::run_piped(input, {.child = servisy_at(kFastest), .timeout_ms = 60000});
+  ASSERT_FALSE(run.timed_out);
+  expect_exit_0(run.status);
+  EXPECT_GT(count(run.output, "5 - Vihod\n"), 100u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, Noise, ::testing::Values(1u, 2u, 3u));
+
+TEST(BadInput, ReaderThatGoesAway) {
+  // A long session through every service; the reader leaves at various points.
+  std::string input = "Ivan\n";
+  for (int round = 0; round < 30; ++round) input += "10\n0\n0\nkk" "2n\nkk" "3kkk" "7k";
+  input += "42\n3\nkk";  // last: it leaves its line end for the next line read
+  for (std::size_t limit : {1u, 30u, 500u, 2000u, 9000u, 30000u}) {
+    SCOPED_TRACE("output closed after " + std::to_string(limit) + " bytes");
+    PipedRun run = harness::run_piped(input, {.child = servisy_at(kFast), .timeout_ms = 10000,
+                                              .close_output_after_bytes = limit});
+    ASSERT_FALSE(run.timed_out);
+    expect_exit_0(run.status);
+    EXPECT_EQ(run.output.size(), limit);
+  }
+}
+
+}  // namespace
