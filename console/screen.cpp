@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,7 +19,7 @@ bool escapes = false;      // ... that understands escape sequences
 bool colours = false;      // ... and may show colours
 bool gone = false;         // nobody reads the output any more
 unsigned char attribute = 0x07;  // light grey on black, as the PC starts
-volatile bool cursor_hidden = false;
+volatile std::sig_atomic_t cursor_hidden = 0;  // read by the signal handlers
 
 char out[4096];
 std::size_t out_len = 0;
@@ -76,7 +77,7 @@ bool keep(unsigned char c) { return !to_terminal || printable(c) || shown_contro
 void screen_start() {
   gone = false;
   attribute = 0x07;
-  cursor_hidden = false;
+  cursor_hidden = 0;
   out_len = 0;
   to_terminal = isatty(STDOUT_FILENO);
   const char* term = std::getenv("TERM");
@@ -131,7 +132,7 @@ void put_goto(int column, int row) {
 }
 
 void put_cursor(bool visible) {
-  cursor_hidden = !visible;
+  cursor_hidden = visible ? 0 : 1;
   if (escapes) add(visible ? "\x1b[?25h" : hide);
 }
 
