@@ -2,7 +2,6 @@
 // that a failure in the program's tests points at the program.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "expect.h"
 #include "pty_screen.h"
 #include "run_piped.h"
 
@@ -30,26 +30,10 @@ using harness::shell;
 
 using Clock = std::chrono::steady_clock;
 
-long long ms_since(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
 std::size_t open_fds() {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
   return count;
-}
-
-void expect_exit_code(std::optional<int> status, int code) {
-  ASSERT_TRUE(status.has_value()) << "the child did not exit";
-  ASSERT_TRUE(WIFEXITED(*status)) << "raw status " << *status;
-  EXPECT_EQ(WEXITSTATUS(*status), code);
-}
-
-void expect_signal(std::optional<int> status, int sig) {
-  ASSERT_TRUE(status.has_value()) << "the child did not exit";
-  ASSERT_TRUE(WIFSIGNALED(*status)) << "raw status " << *status;
-  EXPECT_EQ(WTERMSIG(*status), sig);
 }
 
 TEST(HarnessScreen, ChildHasAnEightyByTwentyFiveControllingTerminal) {

@@ -2,18 +2,16 @@
 // same session through pipes, and the terminal the program leaves behind.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <termios.h>
 
-#include <algorithm>
 #include <chrono>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "expect.h"
 #include "pty_screen.h"
 #include "run_piped.h"
+#include "session.h"
+#include "texts.h"
 
 namespace {
 
@@ -22,88 +20,36 @@ using harness::palette;
 using harness::Pos;
 using harness::Screen;
 using Clock = std::chrono::steady_clock;
-
-const std::string kFrozen = "2026-12-22 10:00:00";
-const std::string kRunning = "@2026-12-22 10:00:00 x100";
-const std::string kDate = "Tue Dec 22 10:00:00 2026";  // kFrozen in ctime's form
-const std::string kNamePrompt = "Vvedite vashe imya:";
-const std::string kError = "Nuzno vvodit nomer ot 1 do 4";
-const std::string kContinue = "Dlya prodolgeniya nazhmite lubyu klavishu";
-const std::string kRelease = "\x1b[m\x1b[?25h";  // attributes reset, cursor shown
-// The menu's lines under the date line.
-const std::vector<std::string> kMenu = {
-    std::string(67, '='),
-    "1 - Igrat v Ugadai chislo",
-    "2 - Igrat v 21",
-    "3 - Ispitat nechto osobennoe",
-    "4 - Rasschitat' zatraty na Internet",
-    "5 - Vihod",
-    std::string(67, '-'),
-};
-
-std::string greeting(const std::string& name) { return "Privetstvuy " + name + "!Vam dostupni sleduyshie servisy:"; }
-
-// The menu as written to a pipe.
-std::string menu_block(const std::string& date) {
-  std::string out = date + "\n";
-  for (const auto& line : kMenu) out += line + "\n";
-  return out;
-}
+using texts::greeting;
+using texts::kChoiceError;
+using texts::kContinue;
+using texts::kFrozenDate;
+using texts::kMenuRows;
+using texts::kNamePrompt;
 
 void expect_menu_at(const Screen& s, int top, const std::string& date) {
   EXPECT_EQ(s.row(top), date) << "date line, row " << top;
-  for (std::size_t i = 0; i < kMenu.size(); ++i) {
+  for (std::size_t i = 0; i < kMenuRows.size(); ++i) {
     int r = top + 1 + static_cast<int>(i);
-    EXPECT_EQ(s.row(r), kMenu[i]) << "row " << r;
+    EXPECT_EQ(s.row(r), kMenuRows[i]) << "row " << r;
   }
-}
-
-long long ms_since(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-void expect_exit_code(std::optional<int> status, int code) {
-  ASSERT_TRUE(status.has_value()) << "the program did not exit";
-  ASSERT_TRUE(WIFEXITED(*status)) << "raw status " << *status;
-  EXPECT_EQ(WEXITSTATUS(*status), code);
-}
-
-void expect_signal(std::optional<int> status, int sig) {
-  ASSERT_TRUE(status.has_value()) << "the program did not exit";
-  ASSERT_TRUE(WIFSIGNALED(*status)) << "raw status " << *status;
-  EXPECT_EQ(WTERMSIG(*status), sig);
-}
-
-// Escapes shown as "\e", so that a failure message stays readable.
-std::string visible(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) out += c == '\x1b' ? std::string("\\e") : std::string(1, c);
-  return out;
 }
 
 // The program in the terminal, driven as a person at the keyboard.
 struct Session {
   explicit Session(const Child& child) : screen(child) {}
-  explicit Session(const std::string& faketime = kFrozen) : Session(Child{.faketime = faketime}) {}
-
-  // The prompt is written before the terminal goes to line mode; a name typed
-  // in between would be taken without echo, so wait for both.
-  void reach_name_prompt() {
-    ASSERT_TRUE(screen.wait_for(kNamePrompt)) << screen.screen_text();
-    ASSERT_TRUE(screen.wait_until([&] { return (screen.slave_modes().c_lflag & ICANON) != 0; }))
-        << "the name is not read in line mode";
-  }
+  explicit Session(const std::string& faketime = texts::kFrozenClock) : Session(Child{.faketime = faketime}) {}
 
   // True once the cursor stands at the start of the row under a menu.
   bool wait_menu() {
     return screen.wait_until([&] {
       Pos p = screen.cursor();
-      return p.col == 1 && p.row > 1 && screen.row(p.row - 1) == kMenu.back();
+      return p.col == 1 && p.row > 1 && screen.row(p.row - 1) == texts::kBottomRule;
     });
   }
 
   void enter_name(const std::string& name) {
-    ASSERT_NO_FATAL_FAILURE(reach_name_prompt());
+    ASSERT_NO_FATAL_FAILURE(reach_name_prompt(screen));
     screen.send(name + "\r");
     ASSERT_TRUE(wait_menu()) << screen.screen_text();
   }
@@ -120,10 +66,10 @@ bool row_in_default_colour(const Screen& s, int r) {
 TEST(MenuScreen, StartUpScreenRowByRow) {
   // Text already on the screen shows whether the program clears it.
   Child child = harness::shell("printf 'left over\\n'; exec '" SERVISY_BINARY "'");
-  child.faketime = kFrozen;
+  child.faketime = texts::kFrozenClock;
   Session p(child);
   Screen& s = p.screen;
-  ASSERT_NO_FATAL_FAILURE(p.reach_name_prompt());
+  ASSERT_NO_FATAL_FAILURE(reach_name_prompt(s));
   EXPECT_EQ(s.screen_text(), kNamePrompt + "\n" + std::string(Screen::kRows - 1, '\n'));
   for (int c = 1; c <= static_cast<int>(kNamePrompt.size()); ++c)
     EXPECT_EQ(s.cell(1, c).fg, palette(2)) << "column " << c;
@@ -134,7 +80,7 @@ TEST(MenuScreen, StartUpScreenRowByRow) {
   EXPECT_EQ(s.row(1), kNamePrompt + "Ivan");
   EXPECT_EQ(s.row(2), "");
   EXPECT_EQ(s.row(3), greeting("Ivan"));
-  expect_menu_at(s, 4, kDate);
+  expect_menu_at(s, 4, kFrozenDate);
   for (int r = 3; r <= 11; ++r) EXPECT_TRUE(row_in_default_colour(s, r)) << "row " << r;
   EXPECT_EQ(s.cursor(), (Pos{12, 1}));
 
@@ -149,7 +95,7 @@ TEST(MenuScreen, WrongChoiceBeepsPausesAndShowsTheMenuAgain) {
   Screen& s = p.screen;
   auto sent = Clock::now();
   s.send("7");
-  ASSERT_TRUE(s.wait_row(13, kError)) << s.screen_text();
+  ASSERT_TRUE(s.wait_row(13, kChoiceError)) << s.screen_text();
   EXPECT_EQ(s.bells(), 3);
   ASSERT_TRUE(s.wait_row(15, kContinue)) << s.screen_text();
   EXPECT_GE(ms_since(sent), 900) << "no pause before the continue prompt";
@@ -157,14 +103,14 @@ TEST(MenuScreen, WrongChoiceBeepsPausesAndShowsTheMenuAgain) {
   EXPECT_EQ(s.row(14), "");
 
   s.send("x");
-  ASSERT_TRUE(s.wait_row(23, kMenu.back())) << s.screen_text();
-  expect_menu_at(s, 16, kDate);
+  ASSERT_TRUE(s.wait_row(23, texts::kBottomRule)) << s.screen_text();
+  expect_menu_at(s, 16, kFrozenDate);
   EXPECT_EQ(s.cursor(), (Pos{24, 1}));
   EXPECT_EQ(s.bells(), 4);
 }
 
 TEST(MenuScreen, MenuAgainShowsTheStartTimeNotTheTimeNow) {
-  Session p(kRunning);
+  Session p(texts::kFastClock);
   ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
   Screen& s = p.screen;
   const std::string first = s.row(4);
@@ -174,7 +120,7 @@ TEST(MenuScreen, MenuAgainShowsTheStartTimeNotTheTimeNow) {
   s.send("7");
   ASSERT_TRUE(s.wait_row(15, kContinue)) << s.screen_text();
   s.send("x");
-  ASSERT_TRUE(s.wait_row(23, kMenu.back())) << s.screen_text();
+  ASSERT_TRUE(s.wait_row(23, texts::kBottomRule)) << s.screen_text();
   ASSERT_GE(ms_since(shown), 1000);
   EXPECT_EQ(s.row(16), first);
 }
@@ -219,13 +165,13 @@ TEST(MenuScreen, GreetsWithTheNameAsTyped) {
     for (int r = first; r <= last; ++r) shown += s.row(r);
     EXPECT_EQ(s.row(first - 1), "");
     EXPECT_EQ(shown, expected);
-    expect_menu_at(s, last + 1, kDate);
+    expect_menu_at(s, last + 1, kFrozenDate);
     // Had the rest of the line stayed for the menu, its letters would be
     // wrong choices, and this "5" would only answer the continue prompt.
     s.send("5");
     expect_exit_code(s.wait_exit(), 0);
     EXPECT_EQ(s.row(last + 9), "5");
-    EXPECT_EQ(s.screen_text().find(kError), std::string::npos);
+    EXPECT_EQ(s.screen_text().find(kChoiceError), std::string::npos);
   }
 }
 
@@ -235,11 +181,11 @@ TEST(MenuScreen, CursorKeyIsOneWrongChoiceAndAnswersTheContinuePrompt) {
   Screen& s = p.screen;
   s.send("\x1b[A");
   // Its second code is the key for the continue prompt: no other key needed.
-  ASSERT_TRUE(s.wait_row(23, kMenu.back())) << s.screen_text();
+  ASSERT_TRUE(s.wait_row(23, texts::kBottomRule)) << s.screen_text();
   EXPECT_EQ(s.row(12), "");  // code 0 shows nothing
-  EXPECT_EQ(s.row(13), kError);
+  EXPECT_EQ(s.row(13), kChoiceError);
   EXPECT_EQ(s.row(15), kContinue);
-  expect_menu_at(s, 16, kDate);
+  expect_menu_at(s, 16, kFrozenDate);
   EXPECT_EQ(s.bells(), 4);
   // Nothing of the sequence is left: the next key is a menu choice.
   s.send("5");
@@ -250,21 +196,20 @@ TEST(MenuScreen, CursorKeyIsOneWrongChoiceAndAnswersTheContinuePrompt) {
 
 TEST(MenuPiped, TranscriptIsTheTextsInOrder) {
   const std::string start = kNamePrompt + "\n";
-  const std::string menu = menu_block(kDate);
+  const std::string menu = kFrozenDate + "\n" + texts::menu_bytes();
   struct Case {
     const char* what;
     std::string input, output;
   };
   const std::vector<Case> cases = {
       {"a wrong key, any key, then 5", "Ivan\n7x5",
-       start + greeting("Ivan") + "\n" + menu + "7" + "\n\a\a\a" + kError + "\n" + "\n\r\a" + kContinue + "\n" +
-           menu + "5"},
+       start + greeting("Ivan") + "\n" + menu + "7" + texts::kChoiceErrorBytes + texts::kContinueBytes + menu + "5"},
       {"end of input in the name", "Iv", start + greeting("Iv") + "\n" + menu},
       {"end of input at the menu", "Ivan\n", start + greeting("Ivan") + "\n" + menu},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto run = harness::run_piped(c.input, {.child = {.faketime = kFrozen}});
+    auto run = harness::run_piped(c.input, {.child = {.faketime = texts::kFrozenClock}});
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.output, c.output);
     EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
@@ -294,7 +239,7 @@ TEST(MenuScreen, TerminalIsGivenBackOnEveryWayOut) {
     if (c.at_menu)
       ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
     else
-      ASSERT_NO_FATAL_FAILURE(p.reach_name_prompt());
+      ASSERT_NO_FATAL_FAILURE(reach_name_prompt(s));
     if (!c.keys.empty()) s.send(c.keys);
     if (c.sent != 0) s.kill(c.sent);
     if (c.dies_of != 0)
@@ -302,21 +247,9 @@ TEST(MenuScreen, TerminalIsGivenBackOnEveryWayOut) {
     else
       expect_exit_code(s.wait_exit(), 0);
 
-    const termios& before = s.modes_before();
-    const termios after = s.slave_modes();
-    EXPECT_EQ(after.c_iflag, before.c_iflag);
-    EXPECT_EQ(after.c_oflag, before.c_oflag);
-    EXPECT_EQ(after.c_lflag, before.c_lflag);
-    EXPECT_EQ(after.c_cflag, before.c_cflag);
-    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
-    EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
-    EXPECT_TRUE(s.cursor_visible());
-    std::string raw = s.raw();
     // In the name line the terminal itself echoes Ctrl-C as "^C", and that
     // may come after the program's last bytes.
-    if (raw.ends_with("^C")) raw.resize(raw.size() - 2);
-    const std::size_t tail = std::min<std::size_t>(raw.size(), 30);
-    EXPECT_TRUE(raw.ends_with(kRelease)) << "ends with " << visible(raw.substr(raw.size() - tail));
+    expect_terminal_given_back(s, true);
   }
 }
 

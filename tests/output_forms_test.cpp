@@ -3,23 +3,21 @@
 // program writes: colours, NO_COLOR's blink-only form, and no escape
 // sequences at all for a dumb or unnamed terminal.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <termios.h>
 
-#include <cstdint>
-#include <cstdio>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "expect.h"
+#include "generator_model.h"
 #include "pty_screen.h"
+#include "session.h"
+#include "texts.h"
 
 namespace {
 
@@ -29,28 +27,14 @@ using harness::kDefaultColour;
 using harness::palette;
 using harness::Screen;
 
-constexpr int kWait = 8000;  // generous: the machine may be loaded
-
-const std::string kNamePrompt = "Vvedite vashe imya:";
-const std::string kError = "Nuzno vvodit nomer ot 1 do 4";
-const std::string kCarryOn = "Dlya prodolgeniya nazhmite lubyu klavishu";
-const std::string kLastMenuLine = "5 - Vihod";
-const std::string kGuessLine1 = " Kampyter zadumal chislo ot 1 do 10";
-const std::string kGuessLine2 = "Vi dolgni ugadat ego za 3 popitki.";
-const std::string kWon = " Vi viigrali :) !";
-const std::string kClosing = " Dlya zaversheniya nazmi lybyy knopky...";
-
-// The games' generator: srand keeps the seed's low 16 bits; rand is the
-// classic LCG. The guessing game hides rand() % 10 + 1.
-int hidden_number(std::time_t seed) {
-  std::uint32_t state = static_cast<std::uint32_t>(seed) & 0xffffu;
-  state = state * 22695477u + 1u;
-  return static_cast<int>((state >> 16) & 0x7fffu) % 10 + 1;
-}
-
-// 2026-12-22 10:00:00 UTC: the frozen clock, so the game's seed is known.
-constexpr std::time_t kStart = 1797933600;
-const std::string kFrozen = "2026-12-22 10:00:00";
+using texts::kChoiceError;
+using texts::kContinue;
+using texts::kGuessClosing;
+using texts::kGuessLine1;
+using texts::kGuessLine2;
+using texts::kGuessWon;
+using texts::kNamePrompt;
+const std::string& kLastMenuLine = texts::kChoices.back();
 
 enum class Form {
   colours,    // SGR colours and blink, clear screen, cursor control
@@ -76,29 +60,6 @@ const std::vector<Case> kCases = {
     {"TermDumb", {{"TERM", "dumb"}}, {"NO_COLOR"}, Form::plain},
     {"TermUnset", {}, {"TERM", "NO_COLOR"}, Form::plain},
 };
-
-// Control bytes spelled out ("\e", "\r", "\n", ...), so that a failure
-// message shows the raw output on one readable line.
-std::string visible(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) {
-    switch (c) {
-      case '\x1b': out += "\\e"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\a': out += "\\a"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char hex[8];
-          std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
-          out += hex;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
-}
 
 int count(std::string_view haystack, std::string_view needle) {
   int n = 0;
@@ -157,7 +118,7 @@ class OutputForms : public testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     const Case& c = GetParam();
-    s_ = std::make_unique<Screen>(Child{.env = c.env, .unset_env = c.unset_env, .faketime = kFrozen});
+    s_ = std::make_unique<Screen>(Child{.env = c.env, .unset_env = c.unset_env, .faketime = texts::kFrozenClock});
   }
 
   Screen& s() { return *s_; }
@@ -167,13 +128,8 @@ class OutputForms : public testing::TestWithParam<Case> {
   // What a console-direct text in this colour shows as.
   Colour shown(int index) const { return colours() ? palette(index) : kDefaultColour; }
 
-  void await(const std::string& what, const std::function<bool()>& done) {
-    if (!s().wait_until(done, kWait))
-      throw std::runtime_error("no " + what + "; the screen:\n" + s().screen_text() + "raw: " + visible(s().raw()));
-  }
-  void await_text(const std::string& text) {
-    await("\"" + text + "\"", [&] { return s().screen_text().find(text) != std::string::npos; });
-  }
+  void await(const std::string& what, const std::function<bool()>& done) { ::await(s(), what, done); }
+  void await_text(const std::string& text) { ::await_text(s(), text); }
   // Counts in the raw output, which scrolling cannot take away.
   void await_sent(const std::string& text, int times) {
     await(std::to_string(times) + " x \"" + text + "\"", [&] { return count(s().raw(), text) >= times; });
@@ -183,29 +139,30 @@ class OutputForms : public testing::TestWithParam<Case> {
 };
 
 TEST_P(OutputForms, SessionBytesAndScreen) {
-  const int hidden = hidden_number(kStart);
+  // The frozen clock is the model's base time, so the game's seed is known.
+  const int hidden = model::hidden_number(model::kBaseTime);
   const int miss = hidden % 10 + 1;
 
   await_text(kNamePrompt);
   // Typed before line mode, the name would be read without echo.
-  await("line mode for the name", [&] { return (s().slave_modes().c_lflag & ICANON) != 0; });
+  await("line mode for the name", [&] { return reads_a_line(s()); });
   EXPECT_EQ(cells_differ(s(), 1, 1, static_cast<int>(kNamePrompt.size()), shown(2), false), "") << "name prompt";
   s().send("Ivan\r");
   await_sent(kLastMenuLine, 1);
-  await_sent(std::string(67, '-'), 1);
+  await_sent(texts::kBottomRule, 1);
 
   // A single key, no Enter: the menu reads keys one at a time in every form.
   s().send("x");
-  await_text(kError);
+  await_text(kChoiceError);
   {
-    std::optional<harness::Pos> error = find_row_starting(s(), kError);
+    std::optional<harness::Pos> error = find_row_starting(s(), kChoiceError);
     ASSERT_TRUE(error.has_value());
     // The key's echo, once (the terminal's own echo is off), in the colour
     // the prompt left.
     EXPECT_EQ(s().row(error->row - 1), "x");
     EXPECT_EQ(cells_differ(s(), error->row - 1, 1, 1, shown(2), false), "") << "the key's echo";
   }
-  await_sent(kCarryOn, 1);
+  await_sent(kContinue, 1);
   s().send(" ");
   await_sent(kLastMenuLine, 2);
 
@@ -224,44 +181,41 @@ TEST_P(OutputForms, SessionBytesAndScreen) {
   s().send(std::to_string(miss) + "\r");
   await("the second attempt", [&] { return count(s().screen_text(), "\n->\n") >= 1; });
   s().send(std::to_string(hidden) + "\r");
-  await_text(kClosing);
+  await_text(kGuessClosing);
 
-  std::optional<harness::Pos> won = find_row_starting(s(), kWon);
+  std::optional<harness::Pos> won = find_row_starting(s(), kGuessWon);
   ASSERT_TRUE(won.has_value()) << s().screen_text();
   // Blinking red; NO_COLOR keeps the blink.
-  EXPECT_EQ(cells_differ(s(), won->row, 2, static_cast<int>(kWon.size()), shown(1), escapes()), "") << "the win";
-  ASSERT_EQ(s().row(won->row + 1), kClosing);
-  EXPECT_EQ(cells_differ(s(), won->row + 1, 2, static_cast<int>(kClosing.size()), shown(7), false), "")
+  EXPECT_EQ(cells_differ(s(), won->row, 2, static_cast<int>(kGuessWon.size()), shown(1), escapes()), "") << "the win";
+  ASSERT_EQ(s().row(won->row + 1), kGuessClosing);
+  EXPECT_EQ(cells_differ(s(), won->row + 1, 2, static_cast<int>(kGuessClosing.size()), shown(7), false), "")
       << "the closing line";
 
   s().send(" ");
-  await_sent(kCarryOn, 2);
+  await_sent(kContinue, 2);
   s().send(" ");
   await_sent(kLastMenuLine, 3);
   s().send("5");
-  std::optional<int> status = s().wait_exit(kWait);
-  ASSERT_TRUE(status.has_value()) << "the program did not end on 5";
-  ASSERT_TRUE(WIFEXITED(*status)) << "raw status " << *status;
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  ASSERT_NO_FATAL_FAILURE(expect_exit_code(s().wait_exit(kWait), 0)) << "on 5";
 
   const std::string& raw = s().raw();
-  SCOPED_TRACE("raw: " + visible(raw));
+  SCOPED_TRACE("raw: " + visible(raw, std::string::npos));
   std::vector<std::string> sgrs = colour_sgrs(raw);
   switch (form()) {
     case Form::colours:
       EXPECT_FALSE(sgrs.empty()) << "no colour sequence found at all";
       EXPECT_NE(raw.find("\x1b[32m" + kNamePrompt + "\x1b[m"), std::string::npos) << "green name prompt";
-      EXPECT_NE(raw.find("\x1b[31;5m" + kWon + "\x1b[m"), std::string::npos) << "blinking red win";
-      EXPECT_NE(raw.find("\x1b[37m" + kClosing + "\x1b[m"), std::string::npos) << "light grey closing line";
+      EXPECT_NE(raw.find("\x1b[31;5m" + kGuessWon + "\x1b[m"), std::string::npos) << "blinking red win";
+      EXPECT_NE(raw.find("\x1b[37m" + kGuessClosing + "\x1b[m"), std::string::npos) << "light grey closing line";
       break;
     case Form::blink_only:
       EXPECT_TRUE(sgrs.empty()) << "first colour sequence: " << (sgrs.empty() ? "" : visible(sgrs.front()));
       EXPECT_NE(raw.find(kNamePrompt), std::string::npos);
-      EXPECT_NE(raw.find("\x1b[5m" + kWon + "\x1b[m"), std::string::npos) << "blink without colour";
+      EXPECT_NE(raw.find("\x1b[5m" + kGuessWon + "\x1b[m"), std::string::npos) << "blink without colour";
       break;
     case Form::plain:
       EXPECT_EQ(raw.find('\x1b'), std::string::npos) << "an escape byte at " << raw.find('\x1b');
-      for (const std::string& text : {kNamePrompt, kError, kCarryOn, kGuessLine1, kWon, kClosing})
+      for (const std::string& text : {kNamePrompt, kChoiceError, kContinue, kGuessLine1, kGuessWon, kGuessClosing})
         EXPECT_NE(raw.find(text), std::string::npos) << text;
       break;
   }

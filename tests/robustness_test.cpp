@@ -10,13 +10,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <random>
 #include <regex>
@@ -24,8 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "expect.h"
+#include "generator_model.h"
 #include "pty_screen.h"
 #include "run_piped.h"
+#include "session.h"
+#include "texts.h"
 
 namespace {
 
@@ -34,84 +36,21 @@ using harness::PipedRun;
 using harness::Screen;
 using Clock = std::chrono::steady_clock;
 
-// The usual frozen clock (delays real) and sped-up ones (delays short).
-const std::string kFrozen = "2026-12-22 10:00:00";
-constexpr std::time_t kFrozenTime = 1797933600;
-const std::string kFast = "@2026-12-22 10:00:00 x100";
+// texts::kFrozenClock keeps delays real, texts::kFastClock makes them short.
 // For inputs with hundreds of pauses: a second lasts 10 microseconds.
 const std::string kFastest = "@2026-12-22 10:00:00 x100000";
 
-const std::string kRelease = "\x1b[m\x1b[?25h";
-const std::string kRuleDashes(67, '-');
-const std::string kMenuRule = kRuleDashes + "\n";
-const std::string kChoiceError = "\n\a\a\aNuzno vvodit nomer ot 1 do 4\n";
-const std::string kContinue = "\n\r\aDlya prodolgeniya nazhmite lubyu klavishu\n";
+// The texts as written to a pipe, control bytes and all.
+const std::string kMenuRule = texts::kBottomRule + "\n";
+const std::string kLastChoice = texts::kChoices.back() + "\n";
 const std::string kGuessPrompt = "\n\r->";
-const std::string kGuessClosing = "\n\r Dlya zaversheniya nazmi lybyy knopky...";
-const std::string kCardsQuestion = "\n\aEshe karty?(Vvedite y ili n)";
-const std::string kCardsClosing = "\nDlya vihoda nagmite <ENTER>";
-const std::string kTimerClosing = "\nIspugalsa?Shutka bI bI :)\nDlya vihoda nagmite <ENTER>";
-const std::string kPricePrompt = "\nVvedite cenu za 1 Mb:\n->";
-const std::string kAmountPrompt = "\nVvedite kolichestvo Mb:\n->";
-const std::string kCalcClosing = "\nDly vihoda v glavnoe menu nagmite <ENTER>";
-const std::vector<std::string> kMenuLines = {
-    "1 - Igrat v Ugadai chislo", "2 - Igrat v 21", "3 - Ispitat nechto osobennoe",
-    "4 - Rasschitat' zatraty na Internet", "5 - Vihod",
-};
-
-// ---------------------------------------------------------------------------
-// A model of the games' generator and deck, to choose start times.
-
-class Generator {
- public:
-  explicit Generator(std::time_t seed) : state_(static_cast<std::uint32_t>(seed) & 0xffffu) {}
-  int next() {
-    state_ = state_ * 22695477u + 1u;
-    return static_cast<int>((state_ >> 16) & 0x7fffu);
-  }
-
- private:
-  std::uint32_t state_;
-};
-
-int hidden_number(std::time_t t) { return Generator(t).next() % 10 + 1; }
-
-// How many times the game of 21 started at t asks "Eshe karty?" when every
-// answer is "y".
-int card_questions_when_always_more(std::time_t t) {
-  Generator g(t);
-  int left[12] = {0, 0, 4, 4, 4, 0, 4, 4, 4, 4, 4, 4};
-  auto card = [&] {
-    for (;;) {
-      int i = g.next() % 10 + 2;
-      if (left[i] > 0) {
-        --left[i];
-        return i;
-      }
-    }
-  };
-  int player = 0, computer = 0, questions = 0;
-  for (;;) {
-    player += card();
-    if (player < 21) computer += card();
-    if (player >= 21 || computer >= 21) return questions;
-    ++questions;
-  }
-}
-
-std::time_t first_time(const std::function<bool(std::time_t)>& wanted) {
-  for (std::time_t t = kFrozenTime; t < kFrozenTime + 86400; ++t)
-    if (wanted(t)) return t;
-  throw std::runtime_error("no start time in a day gives the case");
-}
-
-std::string faketime_at(std::time_t t) {
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
-  return text;
-}
+const std::string kGuessClosing = "\n\r" + texts::kGuessClosing;
+const std::string kCardsQuestion = "\n\a" + texts::kQuestion;
+const std::string kCardsClosing = "\n" + texts::kLeave;
+const std::string kTimerClosing = "\n" + texts::kReveal + "\n" + texts::kLeave;
+const std::string kPricePrompt = "\n" + texts::kPriceAsk + "\n->";
+const std::string kAmountPrompt = "\n" + texts::kAmountAsk + "\n->";
+const std::string kCalcClosing = "\n" + texts::kCalcLeave;
 
 // ---------------------------------------------------------------------------
 // CPU time and processes.
@@ -188,22 +127,6 @@ std::size_t count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// Printable form for failure messages.
-std::string visible(const std::string& bytes, std::size_t keep_last = 200) {
-  std::string from = bytes.size() > keep_last ? bytes.substr(bytes.size() - keep_last) : bytes;
-  std::string out;
-  for (unsigned char c : from) {
-    if (c >= 0x20 && c < 0x7f && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 std::string regex_literal(const std::string& text) {
   static const std::string special = "\\^$.|?*+()[]{}/";
   std::string out;
@@ -214,26 +137,7 @@ std::string regex_literal(const std::string& text) {
   return out;
 }
 
-std::string describe_status(int status) {
-  if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
-  if (WIFSIGNALED(status)) return std::string("signal ") + strsignal(WTERMSIG(status));
-  return "raw status " + std::to_string(status);
-}
-
-void expect_exit_0(int status) {
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
-}
-
 Child servisy_at(const std::string& clock) { return Child{.faketime = clock}; }
-
-void expect_same_modes(const termios& before, const termios& after) {
-  EXPECT_EQ(after.c_iflag, before.c_iflag) << "iflag";
-  EXPECT_EQ(after.c_oflag, before.c_oflag) << "oflag";
-  EXPECT_EQ(after.c_lflag, before.c_lflag) << "lflag";
-  EXPECT_EQ(after.c_cflag, before.c_cflag) << "cflag";
-  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]) << "VMIN";
-  EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]) << "VTIME";
-}
 
 bool raw_has(Screen& s, const std::string& text, int timeout_ms = 5000) {
   return s.wait_until([&] { return s.raw().find(text) != std::string::npos; }, timeout_ms);
@@ -248,22 +152,21 @@ void PrintTo(Where where, std::ostream* out) {
 }
 
 void answer_name(Screen& s) {
-  ASSERT_TRUE(s.wait_for("Vvedite vashe imya:")) << s.screen_text();
+  ASSERT_TRUE(s.wait_for(texts::kNamePrompt)) << s.screen_text();
   s.send("Ivan\r");
-  ASSERT_TRUE(s.wait_for(kRuleDashes)) << s.screen_text();
+  ASSERT_TRUE(s.wait_for(texts::kBottomRule)) << s.screen_text();
 }
 
 void go_to(Screen& s, Where where) {
   if (where == Where::name_line) {
-    ASSERT_TRUE(s.wait_for("Vvedite vashe imya:")) << s.screen_text();
     // The prompt is out just before the read switches to canonical mode.
-    ASSERT_TRUE(s.wait_until([&] { return (s.slave_modes().c_lflag & ICANON) != 0; }));
+    ASSERT_NO_FATAL_FAILURE(reach_name_prompt(s));
     return;
   }
   answer_name(s);
   if (where == Where::guessing) {
     s.send("1");
-    ASSERT_TRUE(s.wait_for("Vi dolgni ugadat ego za 3 popitki.")) << s.screen_text();
+    ASSERT_TRUE(s.wait_for(texts::kGuessLine2)) << s.screen_text();
     ASSERT_TRUE(s.wait_for("->")) << s.screen_text();
   } else if (where == Where::timer) {
     s.send("3");
@@ -305,7 +208,7 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
   const WayOut& c = GetParam();
   rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would leave a core file behind
-  Child child = servisy_at(kFrozen);
+  Child child = servisy_at(texts::kFrozenClock);
   if (c.under_script) child.argv = {"/bin/sh", "-c", std::string("trap '' HUP; ") + SERVISY_BINARY + "; exit $?"};
   Screen s(child);
   go_to(s, c.where);
@@ -332,18 +235,13 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
   auto status = s.wait_exit(5000);
   ASSERT_TRUE(status.has_value()) << "did not end; screen:\n" << s.screen_text();
   if (c.sig == 0) {
-    expect_exit_0(*status);
+    expect_exit_code(status, 0);
   } else {
-    ASSERT_TRUE(WIFSIGNALED(*status)) << describe_status(*status);
-    EXPECT_EQ(WTERMSIG(*status), c.sig) << describe_status(*status);
+    ASSERT_NO_FATAL_FAILURE(expect_signal(status, c.sig));
   }
-  expect_same_modes(s.modes_before(), s.slave_modes());
-  EXPECT_TRUE(s.cursor_visible());
-  std::string raw = s.raw();
   // In the name line the terminal itself echoes Ctrl-C as "^C", which may
   // come after the program's last bytes.
-  if (c.where == Where::name_line && ends_with(raw, "^C")) raw.resize(raw.size() - 2);
-  EXPECT_TRUE(ends_with(raw, kRelease)) << visible(raw);
+  expect_terminal_given_back(s, c.where == Where::name_line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -380,7 +278,7 @@ class JobControl : public ::testing::TestWithParam<std::string> {
                 .env = {{"PS1", "PS> "}, {"HISTFILE", ""}},
                 // The clock is for servisy only; no start-up files.
                 .unset_env = {"LD_PRELOAD", "ENV", "BASH_ENV", "PROMPT_COMMAND"},
-                .faketime = kFrozen};
+                .faketime = texts::kFrozenClock};
     if (GetParam() == "bash") shell.argv = {"bash", "--norc", "--noprofile", "-i"};
     shell_.emplace(shell);
     ASSERT_TRUE(raw_has(*shell_, "PS> ")) << visible(shell_->raw());
@@ -427,7 +325,7 @@ class JobControl : public ::testing::TestWithParam<std::string> {
     ASSERT_TRUE(raw_has(*shell_, "PS> ")) << visible(shell_->raw());
     EXPECT_EQ(proc_state(pid_), 'T');
     std::string raw = shell_->raw();
-    EXPECT_LT(raw.find(kRelease), raw.find("Stopped")) << visible(raw);
+    EXPECT_LT(raw.find(texts::kRelease), raw.find("Stopped")) << visible(raw);
     EXPECT_TRUE(shell_->cursor_visible());
     // Canonical mode with echo, as the shell had it before the program ran.
     EXPECT_TRUE(shell_says("[ \"$(stty -g)\" = \"$S\" ]"));
@@ -451,7 +349,7 @@ TEST_P(JobControl, SuspendAtMenuAndResumeTakesKeysAgain) {
   // Key mode again: one key, no Enter, reaches the menu.
   shell_->wait_until([&] { return (shell_->slave_modes().c_lflag & ICANON) == 0; });
   shell_->send("7");
-  EXPECT_TRUE(shell_->wait_for("Nuzno vvodit nomer ot 1 do 4")) << shell_->screen_text();
+  EXPECT_TRUE(shell_->wait_for(texts::kChoiceError)) << shell_->screen_text();
   termios modes = shell_->slave_modes();
   EXPECT_EQ(modes.c_lflag & (ICANON | ECHO), 0u);
 }
@@ -493,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(Robustness, JobControl, ::testing::Values("bash", "dash
 TEST(CtrlZWithNothingToStopIt, LeavesTheProgramAsItWas) {
   for (Where where : {Where::menu, Where::timer}) {
     SCOPED_TRACE(::testing::PrintToString(where));
-    Screen s(servisy_at(kFrozen));
+    Screen s(servisy_at(texts::kFrozenClock));
     go_to(s, where);
     if (HasFatalFailure()) return;
     s.send("\x1a");
@@ -506,7 +404,7 @@ TEST(CtrlZWithNothingToStopIt, LeavesTheProgramAsItWas) {
     }
     EXPECT_EQ(s.slave_modes().c_lflag & (ICANON | ECHO), 0u) << "the terminal is left in canonical mode with echo";
     s.send("7");
-    EXPECT_TRUE(s.wait_for("Nuzno vvodit nomer ot 1 do 4", 2000)) << s.screen_text();
+    EXPECT_TRUE(s.wait_for(texts::kChoiceError, 2000)) << s.screen_text();
   }
 }
 
@@ -516,7 +414,7 @@ TEST(CtrlZWithNothingToStopIt, LeavesTheProgramAsItWas) {
 class Waiting : public ::testing::TestWithParam<Where> {};
 
 TEST_P(Waiting, UsesNoCpu) {
-  Screen s(servisy_at(kFrozen));
+  Screen s(servisy_at(texts::kFrozenClock));
   go_to(s, GetParam());
   if (HasFatalFailure()) return;
   double before = proc_cpu_ms(s.pid());
@@ -543,7 +441,7 @@ struct EndCase {
   std::string where;
   std::string input;
   std::string tail;  // regular expression for the end of the output
-  std::string clock = kFast;
+  std::string clock = texts::kFastClock;
 };
 
 // CPU time of a run that ends at once: what the start and the exit cost
@@ -551,7 +449,7 @@ struct EndCase {
 double start_and_exit_cpu_ms() {
   double least = 1e9;
   for (int k = 0; k < 3; ++k) {
-    PipedRun run = harness::run_piped("Ivan\n5", {.child = servisy_at(kFast)});
+    PipedRun run = harness::run_piped("Ivan\n5", {.child = servisy_at(texts::kFastClock)});
     least = std::min(least, cpu_ms(run.usage));
   }
   return least;
@@ -562,7 +460,7 @@ void expect_ends_cleanly(const EndCase& c, double start_and_exit_ms) {
   // The pauses take 10 ms each at this clock: 3 s is plenty.
   PipedRun run = harness::run_piped(c.input, {.child = servisy_at(c.clock), .timeout_ms = 3000});
   ASSERT_FALSE(run.timed_out) << visible(run.output);
-  expect_exit_0(run.status);
+  expect_exit_code(run.status, 0);
   EXPECT_LT(cpu_ms(run.usage), start_and_exit_ms + 30.0) << "the run that ends at once: " << start_and_exit_ms << " ms";
   EXPECT_TRUE(std::regex_search(run.output, std::regex("(" + c.tail + ")$"))) << visible(run.output);
 }
@@ -571,43 +469,43 @@ TEST(EndOfInput, EndsNormallyWhereverItComes) {
   const std::string i = "Ivan\n";
   auto lit = regex_literal;
   std::vector<EndCase> cases = {
-      {"the name, nothing typed", "", lit("Privetstvuy !Vam dostupni sleduyshie servisy:\n") + "[\\s\\S]*" + lit(kMenuRule)},
-      {"the name, half typed", "Iv", lit("Privetstvuy Iv!Vam dostupni sleduyshie servisy:\n") + "[\\s\\S]*" + lit(kMenuRule)},
+      {"the name, nothing typed", "", lit(texts::greeting("") + "\n") + "[\\s\\S]*" + lit(kMenuRule)},
+      {"the name, half typed", "Iv", lit(texts::greeting("Iv") + "\n") + "[\\s\\S]*" + lit(kMenuRule)},
       {"the menu key", i, lit(kMenuRule)},
-      {"the continue key", i + "7", lit("7" + kChoiceError + kContinue)},
-      {"the menu key again", i + "7k", lit(kContinue) + "[\\s\\S]*" + lit(kMenuRule)},
-      {"the first guess", i + "1", lit("Vi dolgni ugadat ego za 3 popitki." + kGuessPrompt)},
+      {"the continue key", i + "7", lit("7" + texts::kChoiceErrorBytes + texts::kContinueBytes)},
+      {"the menu key again", i + "7k", lit(texts::kContinueBytes) + "[\\s\\S]*" + lit(kMenuRule)},
+      {"the first guess", i + "1", lit(texts::kGuessLine2 + kGuessPrompt)},
       {"inside the first guess", i + "10", lit(kGuessPrompt + "0")},
       {"the second guess", i + "10\n", lit(kGuessPrompt + "0\n" + kGuessPrompt)},
       {"the third guess", i + "10\n0\n", lit(kGuessPrompt + "0\n" + kGuessPrompt + "0\n" + kGuessPrompt)},
       {"the guessing game's last key", i + "10\n0\n0\n", lit(kGuessClosing)},
-      {"the guessing game's closing key given", i + "10\n0\n0\nk", lit(kContinue)},
+      {"the guessing game's closing key given", i + "10\n0\n0\nk", lit(texts::kContinueBytes)},
       {"the countdown's timer", i + "3", lit("\n0:") + "[ 0-9]{2}\n"},
       {"the countdown's second key", i + "3k", lit(kTimerClosing)},
-      {"the countdown's keys given", i + "3kk", lit(kContinue)},
+      {"the countdown's keys given", i + "3kk", lit(texts::kContinueBytes)},
       {"the first number", i + "4", lit(kPricePrompt)},
       {"inside the first number", i + "42", lit(kAmountPrompt)},
       {"the second number", i + "42\n", lit(kAmountPrompt)},
       {"inside the second number", i + "42\n3", lit("Stoimost':6.00" + kCalcClosing)},
       {"the calculator's closing key", i + "42\n3\n", lit("Stoimost':6.00" + kCalcClosing)},
-      {"the calculator's closing key given", i + "42\n3\nk", lit(kContinue)},
+      {"the calculator's closing key given", i + "42\n3\nk", lit(texts::kContinueBytes)},
       {"the game of 21's closing key after n", i + "2n\n", lit("\nU komputera ") + "[0-9]+" + lit(kCardsClosing)},
-      {"the game of 21's keys given", i + "2n\nk", lit(kContinue)},
+      {"the game of 21's keys given", i + "2n\nk", lit(texts::kContinueBytes)},
   };
   // Every answer of 21: a start time (frozen: the seed must be known) whose
   // game asks at least three times when the answer is always "y".
-  std::time_t t = first_time([](std::time_t s) { return card_questions_when_always_more(s) >= 3; });
-  int questions = card_questions_when_always_more(t);
+  std::time_t t = model::find_time([](std::time_t s) { return model::play_21(s, 0).questions() >= 3; });
+  int questions = model::play_21(t, 0).questions();
   std::string answers;
   for (int q = 1; q <= questions; ++q) {
     std::string n = std::to_string(q);
-    cases.push_back({"answer " + n + " of 21", i + "2" + answers, lit(kCardsQuestion), faketime_at(t)});
+    cases.push_back({"answer " + n + " of 21", i + "2" + answers, lit(kCardsQuestion), model::faketime_at(t)});
     cases.push_back({"the line end of answer " + n + " of 21", i + "2" + answers + "y", lit(kCardsQuestion),
-                     faketime_at(t)});
+                     model::faketime_at(t)});
     answers += "y\n";
   }
   cases.push_back({"the closing key after every answer of 21", i + "2" + answers,
-                   lit("\nU komputera ") + "[0-9]+" + lit(kCardsClosing), faketime_at(t)});
+                   lit("\nU komputera ") + "[0-9]+" + lit(kCardsClosing), model::faketime_at(t)});
   const double start_and_exit_ms = start_and_exit_cpu_ms();
   for (const auto& c : cases) expect_ends_cleanly(c, start_and_exit_ms);
 }
@@ -631,14 +529,14 @@ TEST(BadInput, EveryByteAsTheMenuKey) {
   input += '5';
   PipedRun run = harness::run_piped(input, {.child = servisy_at(kFastest), .timeout_ms = 30000});
   ASSERT_FALSE(run.timed_out) << visible(run.output);
-  expect_exit_0(run.status);
-  EXPECT_EQ(count(run.output, "5 - Vihod\n"), 256u);
-  EXPECT_EQ(count(run.output, kChoiceError), 251u);
-  EXPECT_EQ(count(run.output, kContinue), 255u);
-  EXPECT_EQ(count(run.output, "Vi dolgni ugadat ego za 3 popitki."), 1u);
-  EXPECT_EQ(count(run.output, "Igra v karti do horoshego ne dovedet!"), 1u);
-  EXPECT_EQ(count(run.output, "Dannie na vashem komputere budut unichtogeni cherez 30 sec."), 1u);
-  EXPECT_EQ(count(run.output, "Vvedite cenu za 1 Mb:"), 1u);
+  expect_exit_code(run.status, 0);
+  EXPECT_EQ(count(run.output, kLastChoice), 256u);
+  EXPECT_EQ(count(run.output, texts::kChoiceErrorBytes), 251u);
+  EXPECT_EQ(count(run.output, texts::kContinueBytes), 255u);
+  EXPECT_EQ(count(run.output, texts::kGuessLine2), 1u);
+  EXPECT_EQ(count(run.output, texts::kDeal), 1u);
+  EXPECT_EQ(count(run.output, texts::kWarning), 1u);
+  EXPECT_EQ(count(run.output, texts::kPriceAsk), 1u);
   EXPECT_TRUE(ends_with(run.output, kMenuRule + "5")) << visible(run.output);
 }
 
@@ -656,10 +554,10 @@ TEST(BadInput, NamesThatDoNotFit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    PipedRun run = harness::run_piped(c.name + "\n5", {.child = servisy_at(kFast), .timeout_ms = 20000});
+    PipedRun run = harness::run_piped(c.name + "\n5", {.child = servisy_at(texts::kFastClock), .timeout_ms = 20000});
     ASSERT_FALSE(run.timed_out);
-    expect_exit_0(run.status);
-    EXPECT_NE(run.output.find("\nPrivetstvuy " + c.greeted + "!Vam dostupni sleduyshie servisy:\n"), std::string::npos)
+    expect_exit_code(run.status, 0);
+    EXPECT_NE(run.output.find("\n" + texts::greeting(c.greeted) + "\n"), std::string::npos)
         << visible(run.output.substr(0, 400));
     // Only "5", the next key after the line, was taken as the menu key.
     EXPECT_TRUE(ends_with(run.output, kMenuRule + "5")) << visible(run.output);
@@ -680,11 +578,11 @@ TEST(BadInput, EscapesInTheNameDoNotReachTheTerminal) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Screen s(servisy_at(kFrozen));
-    ASSERT_TRUE(s.wait_for("Vvedite vashe imya:"));
+    Screen s(servisy_at(texts::kFrozenClock));
+    ASSERT_TRUE(s.wait_for(texts::kNamePrompt));
     s.send(c.typed + "\r");
-    ASSERT_TRUE(s.wait_for("5 - Vihod")) << s.screen_text();
-    ASSERT_TRUE(s.wait_for(kRuleDashes)) << s.screen_text();
+    ASSERT_TRUE(s.wait_for(texts::kChoices.back())) << s.screen_text();
+    ASSERT_TRUE(s.wait_for(texts::kBottomRule)) << s.screen_text();
     const std::string& raw = s.raw();
     std::size_t from = raw.find("Privetstvuy ");
     ASSERT_NE(from, std::string::npos) << visible(raw);
@@ -695,29 +593,29 @@ TEST(BadInput, EscapesInTheNameDoNotReachTheTerminal) {
     EXPECT_TRUE(s.cursor_visible());
     int first = 0;
     for (int r = 1; r <= Screen::kRows && !first; ++r)
-      if (s.row(r) == kMenuLines[0]) first = r;
+      if (s.row(r) == texts::kChoices[0]) first = r;
     ASSERT_GT(first, 0) << s.screen_text();
     ASSERT_LE(first + 5, Screen::kRows) << s.screen_text();
-    for (std::size_t k = 0; k < kMenuLines.size(); ++k) {
+    for (std::size_t k = 0; k < texts::kChoices.size(); ++k) {
       int r = first + static_cast<int>(k);
-      EXPECT_EQ(s.row(r), kMenuLines[k]);
+      EXPECT_EQ(s.row(r), texts::kChoices[k]);
       auto cell = s.cell(r, 1);
       EXPECT_TRUE(cell.fg.is_default && cell.bg.is_default && !cell.blink) << "row " << r;
     }
-    EXPECT_EQ(s.row(first + 5), kRuleDashes);
-    EXPECT_EQ(s.row(first - 1), std::string(67, '='));
+    EXPECT_EQ(s.row(first + 5), texts::kBottomRule);
+    EXPECT_EQ(s.row(first - 1), texts::kTopRule);
     // And it still takes keys.
     s.send("5");
     auto status = s.wait_exit();
     ASSERT_TRUE(status.has_value());
-    expect_exit_0(*status);
+    expect_exit_code(status, 0);
   }
 }
 
 TEST(BadInput, GuessesOutOfRangeAndMalformed) {
   // The hidden number is 1: a value cut down to 16 bits by wrapping would
   // hit it, one held at the type's bounds misses.
-  std::time_t t = first_time([](std::time_t s) { return hidden_number(s) == 1; });
+  std::time_t t = model::find_time([](std::time_t s) { return model::hidden_number(s) == 1; });
   struct Case {
     std::string keys;
     bool wins;
@@ -740,10 +638,10 @@ TEST(BadInput, GuessesOutOfRangeAndMalformed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("guesses \"" + visible(c.keys) + "\"");
-    PipedRun run = harness::run_piped("Ivan\n1" + c.keys, {.child = servisy_at(faketime_at(t))});
+    PipedRun run = harness::run_piped("Ivan\n1" + c.keys, {.child = servisy_at(model::faketime_at(t))});
     ASSERT_FALSE(run.timed_out);
-    expect_exit_0(run.status);
-    std::string result = c.wins ? "\n\r Vi viigrali :) !" : "\n\r Vi proigraliKampyter zadumal chislo 1";
+    expect_exit_code(run.status, 0);
+    std::string result = "\n\r" + (c.wins ? texts::kGuessWon : texts::guess_lost(1));
     EXPECT_EQ(count(run.output, result + kGuessClosing), 1u) << visible(run.output);
   }
 }
@@ -775,13 +673,14 @@ TEST(BadInput, CalculatorNumbers) {
     std::snprintf(shown, sizeof shown, "%.2f", static_cast<double>(cost));
     std::string expected = kPricePrompt + kAmountPrompt;
     if (price == 0) {
-      expected += "\nVi nichego ne platite za Internet!";
-      if (amount == 0) expected += "\nVi ne polzuetes Internetom!";
+      expected += "\n" + texts::kFree;
+      if (amount == 0) expected += "\n" + texts::kUnused;
     }
     expected += std::string("\nStoimost':") + shown + kCalcClosing;
-    PipedRun run = harness::run_piped("Ivan\n4" + c.price + "\n" + c.amount + "\n", {.child = servisy_at(kFast)});
+    PipedRun run =
+        harness::run_piped("Ivan\n4" + c.price + "\n" + c.amount + "\n", {.child = servisy_at(texts::kFastClock)});
     ASSERT_FALSE(run.timed_out);
-    expect_exit_0(run.status);
+    expect_exit_code(run.status, 0);
     EXPECT_TRUE(ends_with(run.output, expected)) << visible(run.output);
   }
 }
@@ -789,10 +688,10 @@ TEST(BadInput, CalculatorNumbers) {
 TEST(BadInput, CalculatorNotANumber) {
   // C's scanf would read "nan" as a number; a reader of digits only sees
   // none. Either way the letters must not linger for the next prompt.
-  PipedRun run = harness::run_piped("Ivan\n4nan\n3\n", {.child = servisy_at(kFast)});
+  PipedRun run = harness::run_piped("Ivan\n4nan\n3\n", {.child = servisy_at(texts::kFastClock)});
   ASSERT_FALSE(run.timed_out);
-  expect_exit_0(run.status);
-  std::string zero = "\nVi nichego ne platite za Internet!\nStoimost':0.00" + kCalcClosing;
+  expect_exit_code(run.status, 0);
+  std::string zero = "\n" + texts::kFree + "\nStoimost':0.00" + kCalcClosing;
   EXPECT_TRUE(ends_with(run.output, kAmountPrompt + zero) || ends_with(run.output, "\nStoimost':nan" + kCalcClosing) ||
               ends_with(run.output, "\nStoimost':-nan" + kCalcClosing))
       << visible(run.output);
@@ -811,8 +710,8 @@ TEST_P(Noise, WholeSessionOfRandomBytes) {
   }
   PipedRun run = harness::run_piped(input, {.child = servisy_at(kFastest), .timeout_ms = 60000});
   ASSERT_FALSE(run.timed_out);
-  expect_exit_0(run.status);
-  EXPECT_GT(count(run.output, "5 - Vihod\n"), 100u);
+  expect_exit_code(run.status, 0);
+  EXPECT_GT(count(run.output, kLastChoice), 100u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, Noise, ::testing::Values(1u, 2u, 3u));
@@ -824,10 +723,10 @@ TEST(BadInput, ReaderThatGoesAway) {
   input += "42\n3\nkk";  // last: it leaves its line end for the next line read
   for (std::size_t limit : {1u, 30u, 500u, 2000u, 9000u, 30000u}) {
     SCOPED_TRACE("output closed after " + std::to_string(limit) + " bytes");
-    PipedRun run = harness::run_piped(input, {.child = servisy_at(kFast), .timeout_ms = 10000,
+    PipedRun run = harness::run_piped(input, {.child = servisy_at(texts::kFastClock), .timeout_ms = 10000,
                                               .close_output_after_bytes = limit});
     ASSERT_FALSE(run.timed_out);
-    expect_exit_0(run.status);
+    expect_exit_code(run.status, 0);
     EXPECT_EQ(run.output.size(), limit);
   }
 }

@@ -2,7 +2,6 @@
 // hidden number and the cards come from the model in generator_model.h: each
 // case picks the start time (the seed) that gives it.
 #include <gtest/gtest.h>
-#include <termios.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,13 +9,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "generator_model.h"
 #include "pty_screen.h"
+#include "session.h"
+#include "texts.h"
 
 namespace {
 
@@ -25,35 +25,29 @@ using harness::Colour;
 using harness::palette;
 using harness::Screen;
 
-const std::string kRule(67, '-');
-constexpr std::string_view kCarryOn = "Dlya prodolgeniya nazhmite lubyu klavishu";
-constexpr std::string_view kGuessLine1 = " Kampyter zadumal chislo ot 1 do 10";
-constexpr std::string_view kGuessLine2 = "Vi dolgni ugadat ego za 3 popitki.";
-constexpr std::string_view kGuessWon = " Vi viigrali :) !";
-constexpr std::string_view kGuessClosing = " Dlya zaversheniya nazmi lybyy knopky...";
-constexpr std::string_view kWarning = "Dannie na vashem komputere budut unichtogeni cherez 30 sec.";
-constexpr std::string_view kInstruction = "Chtobi ostanovit taimer hagmite lubuu klavishu";
-constexpr std::string_view kReveal = "Ispugalsa?Shutka bI bI :)";
-constexpr std::string_view kLeave = "Dlya vihoda nagmite <ENTER>";
-constexpr std::string_view kDeal = "Igra v karti do horoshego ne dovedet!";
-constexpr std::string_view kQuestion = "Eshe karty?(Vvedite y ili n)";
-constexpr std::string_view kPriceAsk = "Vvedite cenu za 1 Mb:";
-constexpr std::string_view kCalcLeave = "Dly vihoda v glavnoe menu nagmite <ENTER>";
+using texts::guess_lost;
+using texts::kAmountAsk;
+using texts::kBottomRule;
+using texts::kCalcLeave;
+using texts::kContinue;
+using texts::kDeal;
+using texts::kFastClock;
+using texts::kFree;
+using texts::kGuessClosing;
+using texts::kGuessLine1;
+using texts::kGuessLine2;
+using texts::kGuessWon;
+using texts::kInstruction;
+using texts::kLeave;
+using texts::kLost21;
+using texts::kPriceAsk;
+using texts::kQuestion;
+using texts::kReveal;
+using texts::kUnused;
+using texts::kWarning;
+using texts::kWon21;
 
-constexpr int kWait = 8000;  // generous: the machine may be loaded
-
-std::string guess_lost(int n) { return " Vi proigraliKampyter zadumal chislo " + std::to_string(n); }
-
-bool reads_a_line(const Screen& s) { return (s.slave_modes().c_lflag & ICANON) != 0; }
-
-// A wait that fails the test with the screen attached, so that a hang
-// shows where the dialogue went.
-void await(Screen& s, const std::string& what, const std::function<bool()>& done, int ms = kWait) {
-  if (!s.wait_until(done, ms)) throw std::runtime_error("no " + what + "; the screen:\n" + s.screen_text());
-}
-void await_text(Screen& s, std::string_view text, int ms = kWait) {
-  await(s, "\"" + std::string(text) + "\"", [&] { return s.screen_text().find(text) != std::string::npos; }, ms);
-}
+// await for row r to be exactly `text`.
 void await_row(Screen& s, int r, std::string_view text, int ms = kWait) {
   await(s, "row " + std::to_string(r) + " \"" + std::string(text) + "\"", [&] { return s.row(r) == text; }, ms);
 }
@@ -92,7 +86,7 @@ struct Session {
 
   explicit Session(std::time_t start) : Session(model::faketime_at(start)) {}
   explicit Session(const std::string& faketime) : s(Child{.faketime = faketime}) {
-    await_text(s, "Vvedite vashe imya:");
+    await_text(s, texts::kNamePrompt);
     // Typed once the terminal echoes, as a person would see it.
     await(s, "the name read", [&] { return reads_a_line(s); });
     s.clear_raw();
@@ -101,12 +95,12 @@ struct Session {
   }
 
   void await_menu() {
-    await(s, "the menu", [&] { return s.raw().find(kRule) != std::string::npos && !reads_a_line(s); });
+    await(s, "the menu", [&] { return s.raw().find(kBottomRule) != std::string::npos && !reads_a_line(s); });
   }
 
   // From the closing of a service back to the menu.
   void carry_on() {
-    await_text(s, kCarryOn);
+    await_text(s, kContinue);
     s.clear_raw();
     s.send(" ");
     await_menu();
@@ -127,11 +121,11 @@ void expect_one_fresh_key_closes(const std::vector<Session*>& sessions) {
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1800);
   for (Session* g : sessions) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    EXPECT_FALSE(g->s.wait_for(kCarryOn, std::max(0, static_cast<int>(left.count()))))
+    EXPECT_FALSE(g->s.wait_for(kContinue, std::max(0, static_cast<int>(left.count()))))
         << "closed without a key:\n" << g->s.screen_text();
   }
   for (Session* g : sessions) g->s.send("x");
-  for (Session* g : sessions) EXPECT_TRUE(g->s.wait_for(kCarryOn, kWait)) << g->s.screen_text();
+  for (Session* g : sessions) EXPECT_TRUE(g->s.wait_for(kContinue, kWait)) << g->s.screen_text();
 }
 void expect_one_fresh_key_closes(Session& g) { expect_one_fresh_key_closes(std::vector<Session*>{&g}); }
 void expect_one_fresh_key_closes(const std::vector<std::unique_ptr<Session>>& sessions) {
@@ -276,9 +270,6 @@ TEST(Guess, ANumberBeyondSixteenBitsDoesNotWrapIntoTheHiddenOne) {
 // ---------------------------------------------------------------------------
 // 21
 
-constexpr std::string_view kWon21 = "Vi Viigrali!";
-constexpr std::string_view kLost21 = "Vi proigrali! :(";
-
 // The rows a game leaves from the deal line on, for the player's answers.
 std::vector<std::string> rows_21(const model::Game21& game, const std::vector<std::string>& answers,
                                  std::string_view verdict) {
@@ -356,7 +347,7 @@ TEST(TwentyOne, EachWayToEndAGameGivesItsVerdict) {
   }
   for (std::size_t i = 0; i < closed.size(); ++i) {
     SCOPED_TRACE(std::string(cases[i].name) + ": closing");
-    EXPECT_TRUE(closed[i]->s.wait_for(kCarryOn, kWait)) << closed[i]->s.screen_text();
+    EXPECT_TRUE(closed[i]->s.wait_for(kContinue, kWait)) << closed[i]->s.screen_text();
   }
 }
 
@@ -424,7 +415,7 @@ TEST(Countdown, AKeyStopsItAndOneMoreKeyCloses) {
 
 TEST(Countdown, RunsItsThreeMinutesOnAFastClockThenWaitsForAKey) {
   // A hundred times faster: the three minutes take under two seconds.
-  Session g(std::string("@2026-12-22 10:00:00 x100"));
+  Session g(kFastClock);
   Screen& s = g.s;
   s.clear_raw();
   start_countdown(g);
@@ -442,7 +433,7 @@ TEST(Countdown, RunsItsThreeMinutesOnAFastClockThenWaitsForAKey) {
   await_row(s, 6, kReveal);
   EXPECT_EQ(s.row(7), kLeave);
   s.send("x");
-  EXPECT_TRUE(s.wait_for(kCarryOn, kWait)) << s.screen_text();
+  EXPECT_TRUE(s.wait_for(kContinue, kWait)) << s.screen_text();
 }
 
 // ---------------------------------------------------------------------------
@@ -454,11 +445,11 @@ TEST(Calculator, WorksOutTheCost) {
     std::vector<std::string> lines;     // typed at the first, then the second prompt
     std::vector<std::string> expected;  // the rows from the price question on
   };
-  const std::string ask_mb = "Vvedite kolichestvo Mb:";
-  const std::string free_ = "Vi nichego ne platite za Internet!";
-  const std::string unused = "Vi ne polzuetes Internetom!";
-  const std::string leave(kCalcLeave);
-  const std::string price(kPriceAsk);
+  const std::string& ask_mb = kAmountAsk;
+  const std::string& free_ = kFree;
+  const std::string& unused = kUnused;
+  const std::string& leave = kCalcLeave;
+  const std::string& price = kPriceAsk;
   const std::vector<Case> cases = {
       {"a price and an amount", {"2.5", "3"}, {price, "->2.5", "", ask_mb, "->3", "", "Stoimost':7.50", leave}},
       {"free", {"0", "100"}, {price, "->0", "", ask_mb, "->100", "", free_, "Stoimost':0.00", leave}},

@@ -1,0 +1,73 @@
+// Checks and failure-message helpers shared by the test files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A waitpid status in words: "exit 3", "signal Terminated".
+inline std::string describe_status(int status) {
+  if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return std::string("signal ") + strsignal(WTERMSIG(status));
+  return "raw status " + std::to_string(status);
+}
+
+// The child exited (a fatal failure if not), with this code.
+inline void expect_exit_code(std::optional<int> status, int code) {
+  ASSERT_TRUE(status.has_value()) << "the child did not exit";
+  ASSERT_TRUE(WIFEXITED(*status)) << describe_status(*status);
+  EXPECT_EQ(WEXITSTATUS(*status), code);
+}
+
+// The child was ended (a fatal failure if not) by this signal.
+inline void expect_signal(std::optional<int> status, int sig) {
+  ASSERT_TRUE(status.has_value()) << "the child did not exit";
+  ASSERT_TRUE(WIFSIGNALED(*status)) << describe_status(*status);
+  EXPECT_EQ(WTERMSIG(*status), sig) << describe_status(*status);
+}
+
+// The terminal modes that a program must give back as it found them.
+inline void expect_same_modes(const termios& before, const termios& after) {
+  EXPECT_EQ(after.c_iflag, before.c_iflag) << "iflag";
+  EXPECT_EQ(after.c_oflag, before.c_oflag) << "oflag";
+  EXPECT_EQ(after.c_lflag, before.c_lflag) << "lflag";
+  EXPECT_EQ(after.c_cflag, before.c_cflag) << "cflag";
+  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]) << "VMIN";
+  EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]) << "VTIME";
+}
+
+// The last keep_last bytes on one readable line ("\e", "\n", "\x04"), for failure messages.
+inline std::string visible(std::string_view bytes, std::size_t keep_last = 200) {
+  std::string out = bytes.size() > keep_last ? "..." : "";
+  for (unsigned char c : bytes.substr(bytes.size() - std::min(bytes.size(), keep_last))) {
+    switch (c) {
+      case '\x1b': out += "\\e"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\a': out += "\\a"; break;
+      case '\\': out += "\\\\"; break;
+      default:
+        if (c >= 0x20 && c < 0x7f) {
+          out += static_cast<char>(c);
+        } else {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\x%02x", c);
+          out += hex;
+        }
+    }
+  }
+  return out;
+}
+
+// Milliseconds on the steady clock since `start`, for the coarse timing checks.
+inline long long ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
