@@ -48,33 +48,38 @@ void take_again() {
   write_all(screen_resume_bytes());
 }
 
-void on_fatal(int sig) {
-  terminal_restore();
+void handle(int sig, void (*handler)(int)) {
+  struct sigaction sa{};
+  sa.sa_handler = handler;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+}
+
+// The signal's own action, now: the handler runs with the signal blocked.
+void raise_default(int sig) {
   std::signal(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);  // die of the signal itself, so the shell sees the real cause
+  raise(sig);
+}
+
+void on_fatal(int sig) {
+  terminal_restore();
+  raise_default(sig);  // die of the signal itself, so the shell sees the real cause
 }
 
 void on_stop(int) {
   int saved = errno;
   if (active) give_back();
-  std::signal(SIGTSTP, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);
+  raise_default(SIGTSTP);
   // Continued, or never stopped: an orphaned process group (the program
   // started straight from a terminal window) has the stop dropped, and then
   // no SIGCONT comes to take the terminal again.
   if (active) take_again();
-  struct sigaction sa{};
-  sa.sa_handler = on_stop;
-  sa.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &sa, nullptr);
+  handle(SIGTSTP, on_stop);
   errno = saved;
 }
 
@@ -82,14 +87,6 @@ void on_continue(int) {
   int saved = errno;
   if (active) take_again();
   errno = saved;
-}
-
-void handle(int sig, void (*handler)(int)) {
-  struct sigaction sa{};
-  sa.sa_handler = handler;
-  sa.sa_flags = SA_RESTART;
-  sigemptyset(&sa.sa_mask);
-  sigaction(sig, &sa, nullptr);
 }
 
 [[noreturn]] void on_terminate() {
