@@ -122,7 +122,11 @@ void terminal_start() {
   }
   std::signal(SIGPIPE, SIG_IGN);  // a closed output shows as a failed write
   active = 1;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) handle(sig, on_fatal);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction was{};
+    sigaction(sig, nullptr, &was);
+    if (was.sa_handler != SIG_IGN) handle(sig, on_fatal);  // nohup and friends keep theirs
+  }
   handle(SIGTSTP, on_stop);
   handle(SIGCONT, on_continue);
   std::set_terminate(on_terminate);

@@ -408,6 +408,25 @@ TEST(CtrlZWithNothingToStopIt, LeavesTheProgramAsItWas) {
   }
 }
 
+// Started under nohup, or with Ctrl-C ignored by whoever started it: the
+// program keeps the ignored signals ignored instead of dying of them.
+TEST(IgnoredSignals, StayIgnored) {
+  Child child = servisy_at(texts::kFrozenClock);
+  child.argv = {"/bin/sh", "-c", std::string("trap '' HUP INT; exec ") + SERVISY_BINARY};
+  Screen s(child);
+  ASSERT_NO_FATAL_FAILURE(answer_name(s));
+  s.kill(SIGHUP);
+  s.send("\x03");
+  s.pump(300);
+  ASSERT_FALSE(s.exited()) << "raw status " << s.wait_exit(0).value_or(-1);
+  s.send("7");
+  ASSERT_TRUE(s.wait_for(texts::kChoiceError, 3000)) << s.screen_text();
+  ASSERT_TRUE(s.wait_for(texts::kContinue, 3000)) << s.screen_text();
+  s.send("x");
+  s.send("5");
+  expect_exit_code(s.wait_exit(5000), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Waiting costs nothing.
 
