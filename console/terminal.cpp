@@ -122,12 +122,12 @@ void terminal_start() {
   }
   std::signal(SIGPIPE, SIG_IGN);  // a closed output shows as a failed write
   active = 1;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
     struct sigaction was{};
     sigaction(sig, nullptr, &was);
-    if (was.sa_handler != SIG_IGN) handle(sig, on_fatal);  // nohup and friends keep theirs
+    // nohup, or a shell without job control, asked for these to be ignored
+    if (was.sa_handler != SIG_IGN) handle(sig, sig == SIGTSTP ? on_stop : on_fatal);
   }
-  handle(SIGTSTP, on_stop);
   handle(SIGCONT, on_continue);
   std::set_terminate(on_terminate);
   in_line_mode = 0;

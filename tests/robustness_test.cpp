@@ -408,17 +408,18 @@ TEST(CtrlZWithNothingToStopIt, LeavesTheProgramAsItWas) {
   }
 }
 
-// Started under nohup, or with Ctrl-C ignored by whoever started it: the
+// Started under nohup, or with Ctrl-C and Ctrl-Z ignored by whoever started it: the
 // program keeps the ignored signals ignored instead of dying of them.
 TEST(IgnoredSignals, StayIgnored) {
   Child child = servisy_at(texts::kFrozenClock);
-  child.argv = {"/bin/sh", "-c", std::string("trap '' HUP INT; exec ") + SERVISY_BINARY};
+  child.argv = {"/bin/sh", "-c", std::string("trap '' HUP INT TSTP; exec ") + SERVISY_BINARY};
   Screen s(child);
   ASSERT_NO_FATAL_FAILURE(answer_name(s));
   s.kill(SIGHUP);
-  s.send("\x03");
+  s.send("\x03\x1a");
   s.pump(300);
   ASSERT_FALSE(s.exited()) << "raw status " << s.wait_exit(0).value_or(-1);
+  EXPECT_NE(proc_state(s.pid()), 'T');
   s.send("7");
   ASSERT_TRUE(s.wait_for(texts::kChoiceError, 3000)) << s.screen_text();
   ASSERT_TRUE(s.wait_for(texts::kContinue, 3000)) << s.screen_text();
