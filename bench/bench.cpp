@@ -120,6 +120,17 @@ void reach_menu(PtyChild& child) {
 }
 
 // CPU used over `ms` of waiting, and whether anything was written meanwhile.
+// Closes a service with a key, answers the continue prompt, and ends the
+// program from the menu that comes back.
+void close_and_quit(PtyChild& child, std::size_t from, const std::string& service) {
+  child.send(" ");
+  std::size_t back = expect(child, continue_prompt, from, "prompt to press a key after " + service);
+  child.send(" ");
+  expect(child, menu_end_wire, back, "menu after " + service);
+  child.send("5");
+  expect_clean_exit(child.wait_exit(5000), "servisy");
+}
+
 double idle_cpu(PtyChild& child, int ms, std::size_t& written) {
   std::size_t before = child.size();
   double start = child.cpu_ms();
@@ -321,12 +332,7 @@ void menu_and_guessing(const Options& o, const FloorPty& floor) {
   expect(child, prompt_wire, again + prompt_wire.size(), "third prompt");
   child.send("0\r");
   expect(child, "knopky...", again, "the guessing game's last line");
-  child.send(" ");
-  std::size_t back = expect(child, continue_prompt, again, "prompt to press a key after the game");
-  child.send(" ");
-  expect(child, menu_end_wire, back, "menu after the game");
-  child.send("5");
-  expect_clean_exit(child.wait_exit(5000), "servisy");
+  close_and_quit(child, again, "the game");
 
   double me = median(menu_echo), de = median(digit_echo);
   row(fmt("echo of a menu key (median of %zu)", menu_echo.size()), fmt("%.3f ms", me), fmt("%.3f ms", floor.echo_ms),
@@ -399,12 +405,7 @@ void countdown(const Options& o) {
   child.send("k");
   expect(child, "Ispugalsa?Shutka bI bI :)", prev_end, "the countdown's ending");
   expect(child, "<ENTER>", prev_end, "the countdown's last line");
-  child.send(" ");
-  std::size_t back = expect(child, continue_prompt, prev_end, "prompt to press a key after the countdown");
-  child.send(" ");
-  expect(child, menu_end_wire, back, "menu after the countdown");
-  child.send("5");
-  expect_clean_exit(child.wait_exit(5000), "servisy");
+  close_and_quit(child, prev_end, "the countdown");
 
   // Bytes of one tick.
   row("bytes: one tick of the countdown (largest)", fmt("%zu B", most_bytes), fmt("%zu B", text_bytes),
