@@ -7,7 +7,9 @@
 #include <ctime>
 #include <string>
 
+#include "console/keyboard.h"
 #include "console/screen.h"
+#include "console/stdin.h"
 #include "console/streams.h"
 #include "console/terminal.h"
 

@@ -1,62 +1,82 @@
 // Key reads: the pending-key slot, two-code keys, and number entry from the
 // keyboard.
+#include "console/keyboard.h"
+
 #include <cstring>
 
 #include "console/console.h"
-#include "console/keys.h"
 #include "console/scan.h"
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "console/utf8.h"
 
 namespace servisy {
 namespace {
 
-int pending = -1;  // the key that ended the last number entry
-int queued = -1;   // the second code of a key that gives two
+int pending = -1;      // the key that ended the last number entry
+int second_code = -1;  // the second code of a key that gives two
+bool utf8 = false;     // a UTF-8 character is one key
+std::string last_echo;  // what getche shows for the key it read
 
-// One key's code from the bytes of standard input. A terminal's escape
-// sequences are decoded; piped input gives one byte per key.
-int next_code() {
-  if (queued >= 0) {
-    int c = queued;
-    queued = -1;
-    return c;
-  }
+// The key at the front of the input, decoded but not taken. Waits up to
+// timeout_ms for input to come (-1: for ever, 0: not at all), then only for
+// the rest of a sequence already begun; nullopt when none came.
+std::optional<KeyDecode> front_key(int timeout_ms) {
   for (;;) {
-    std::string_view bytes = input_bytes();
-    if (bytes.empty()) {
-      if (read_input(Reading::keys, -1) == Fill::ended) throw session_over{};
+    if (input_bytes().empty()) {
+      if (read_input(timeout_ms) != Fill::got) return std::nullopt;
       continue;
     }
-    if (!keyboard_is_terminal()) {
-      int c = static_cast<unsigned char>(bytes[0]);
-      take_input(1);
-      return c;
+    if (!keyboard_is_terminal()) {  // piped: every byte is a key
+      KeyDecode d;
+      d.used = d.count = 1;
+      d.codes[0] = static_cast<unsigned char>(input_bytes()[0]);
+      return d;
     }
-    KeyDecode d = decode_key(bytes, 0);
+    KeyDecode d = decode_key(input_bytes(), false, utf8);
     while (d.need_more) {
       std::size_t had = input_bytes().size();
-      bool arrived = read_input(Reading::keys, esc_wait_ms) == Fill::got && input_bytes().size() > had;
-      d = decode_key(input_bytes(), arrived ? 0 : esc_wait_ms);
+      bool arrived = read_input(esc_wait_ms) == Fill::got && input_bytes().size() > had;
+      d = decode_key(input_bytes(), !arrived, utf8);
     }
-    take_input(d.used);
-    if (d.count == 0) continue;  // a sequence that names no key of ours
-    if (d.count == 2) queued = d.codes[1];
-    return d.codes[0];
+    if (d.count > 0) return d;
+    take_input(d.used);  // a sequence that names no key of ours
   }
 }
 
-void echo(int code) {
-  char c = static_cast<char>(code);
-  put_console(std::string_view(&c, 1));
-  end_operation();
+int next_code() {
+  if (second_code >= 0) {
+    int c = second_code;
+    second_code = -1;
+    last_echo.assign(1, static_cast<char>(c));
+    return c;
+  }
+  std::optional<TypedKey> key = read_key();
+  if (!key) throw session_over{};
+  if (key->decode.count == 2) second_code = key->decode.codes[1];
+  int c = key->decode.codes[0];
+  // A UTF-8 character shows whole; any other key as its code.
+  if (key->bytes.size() > 1 && key->decode.count == 1 && utf8_char_at(key->bytes) == key->bytes.size())
+    last_echo = key->bytes;
+  else
+    last_echo.assign(1, static_cast<char>(c));
+  return c;
 }
 
 }  // namespace
 
 void keyboard_start() {
   pending = -1;
-  queued = -1;
+  second_code = -1;
+  utf8 = locale_is_utf8();
+}
+
+std::optional<TypedKey> read_key() {
+  std::optional<KeyDecode> d = front_key(-1);
+  if (!d) return std::nullopt;
+  TypedKey key{*d, std::string(input_bytes().substr(0, d->used))};
+  take_input(d->used);
+  return key;
 }
 
 int getch() {
@@ -71,7 +91,8 @@ int getch() {
 int getche() {
   if (pending >= 0) return getch();
   int c = next_code();
-  echo(c);
+  put_console(last_echo);
+  end_operation();
   return c;
 }
 
@@ -80,7 +101,13 @@ int ungetch(int key) {
   return pending;
 }
 
-int kbhit() { return pending >= 0 || queued >= 0 || input_waiting(); }
+// Only a key counts: a sequence that names none is dropped here, so that
+// the read after a hit never waits for a key that was not there.
+int kbhit() {
+  if (pending >= 0 || second_code >= 0) return 1;
+  flush_output();
+  return front_key(0).has_value() || input_ended();
+}
 
 int cscanf(const char* format, std::int16_t* value) {
   if (std::strcmp(format, "%i") != 0) return 0;  // the one conversion it knows

@@ -1,5 +1,7 @@
 #include "console/keys.h"
 
+#include "console/utf8.h"
+
 namespace servisy {
 namespace {
 
@@ -8,10 +10,10 @@ constexpr unsigned char esc = 0x1b;
 // The second code of a PC extended key; k_none where the PC has none.
 using Key = unsigned char;
 constexpr Key k_none = 0, k_shift_tab = 15, k_f1 = 59, k_home = 71, k_up = 72, k_pgup = 73,
-              k_left = 75, k_right = 77, k_end = 79, k_down = 80, k_pgdn = 81, k_ins = 82,
+              k_left = 75, k_centre = 76, k_right = 77, k_end = 79, k_down = 80, k_pgdn = 81, k_ins = 82,
               k_del = 83, k_f11 = 133, k_f12 = 134;
 
-KeyDecode one(std::size_t used, unsigned char code) {
+KeyDecode single_code(std::size_t used, unsigned char code) {
   KeyDecode d;
   d.used = used;
   d.count = 1;
@@ -19,7 +21,7 @@ KeyDecode one(std::size_t used, unsigned char code) {
   return d;
 }
 
-KeyDecode extended(std::size_t used, unsigned char key) {
+KeyDecode pc_extended(std::size_t used, unsigned char key) {
   if (key == k_none) {
     KeyDecode d;
     d.used = used;
@@ -33,7 +35,7 @@ KeyDecode extended(std::size_t used, unsigned char key) {
   return d;
 }
 
-KeyDecode more() {
+KeyDecode incomplete() {
   KeyDecode d;
   d.need_more = true;
   return d;
@@ -63,6 +65,7 @@ unsigned char letter_key(unsigned char c) {
     case 'B': case 'b': return k_down;
     case 'C': case 'c': return k_right;
     case 'D': case 'd': return k_left;
+    case 'E': case 'G': return k_centre;  // keypad 5 with Num Lock off (xterm; linux console)
     case 'H': return k_home;
     case 'F': return k_end;
     case 'P': case 'Q': case 'R': case 'S': return static_cast<Key>(k_f1 + c - 'P');
@@ -102,41 +105,55 @@ int first_param(std::string_view params) {
 KeyDecode control_sequence(std::string_view b, bool timed_out, bool ss3) {
   std::size_t i = 2;
   if (!ss3 && b.size() > 2 && b[2] == '[') {  // linux console: ESC [ [ A..E is F1..F5
-    if (b.size() < 4) return timed_out ? extended(b.size(), k_none) : more();
+    if (b.size() < 4) return timed_out ? pc_extended(b.size(), k_none) : incomplete();
     unsigned char c = static_cast<unsigned char>(b[3]);
-    return extended(4, c >= 'A' && c <= 'E' ? static_cast<Key>(k_f1 + c - 'A') : k_none);
+    return pc_extended(4, c >= 'A' && c <= 'E' ? static_cast<Key>(k_f1 + c - 'A') : k_none);
   }
   while (i < b.size() && b[i] >= 0x30 && b[i] <= 0x3f) ++i;
   std::string_view params = b.substr(2, i - 2);
   // rxvt ends shifted keys with '$', which is an intermediate byte in the
   // standard form; nothing else sends a bare '$' after the parameters.
   if (!ss3 && i < b.size() && b[i] == '$' && !params.empty())
-    return extended(i + 1, tilde_key(first_param(params)));
+    return pc_extended(i + 1, tilde_key(first_param(params)));
   while (i < b.size() && b[i] >= 0x20 && b[i] <= 0x2f) ++i;
-  if (i == b.size()) return timed_out ? extended(b.size(), k_none) : more();
+  if (i == b.size()) return timed_out ? pc_extended(b.size(), k_none) : incomplete();
   unsigned char fin = static_cast<unsigned char>(b[i]);
-  if (fin < 0x40 || fin > 0x7e) return extended(i, k_none);  // broken off: drop what came
+  if (fin < 0x40 || fin > 0x7e) return pc_extended(i, k_none);  // broken off: drop what came
   std::size_t used = i + 1;
   if (!ss3 && (fin == '~' || fin == '^' || fin == '@'))
-    return extended(used, tilde_key(first_param(params)));
+    return pc_extended(used, tilde_key(first_param(params)));
   if (ss3 && params.empty()) {
     int ch = keypad_char(fin);
-    if (ch >= 0) return one(used, static_cast<unsigned char>(ch));
+    if (ch >= 0) return single_code(used, static_cast<unsigned char>(ch));
   }
-  return extended(used, letter_key(fin));
+  return pc_extended(used, letter_key(fin));
+}
+
+// A UTF-8 character is one key, its code the lead byte (never a digit). A
+// sequence that turns out broken gives its lead byte alone; the bytes after
+// it are keys of their own.
+KeyDecode utf8_key(std::string_view b, bool timed_out) {
+  std::size_t n = utf8_length(static_cast<unsigned char>(b[0]));
+  auto lead = static_cast<unsigned char>(b[0]);
+  if (b.size() < n) {
+    for (std::size_t i = 1; i < b.size(); ++i)
+      if (!is_continuation(static_cast<unsigned char>(b[i]))) return single_code(1, lead);
+    return timed_out ? single_code(1, lead) : incomplete();
+  }
+  return single_code(utf8_char_at(b) == n ? n : 1, lead);
 }
 
 }  // namespace
 
-KeyDecode decode_key(std::string_view bytes, int quiet_ms) {
+KeyDecode decode_key(std::string_view bytes, bool timed_out, bool utf8) {
   unsigned char c = static_cast<unsigned char>(bytes[0]);
-  if (c == 0x7f) return one(1, 8);  // the Backspace key: the PC sends 8
-  if (c != esc) return one(1, c);
-  bool timed_out = quiet_ms >= esc_wait_ms;
-  if (bytes.size() == 1) return timed_out ? one(1, esc) : more();
+  if (c == 0x7f) return single_code(1, 8);  // the Backspace key: the PC sends 8
+  if (utf8 && utf8_length(c) > 1) return utf8_key(bytes, timed_out);
+  if (c != esc) return single_code(1, c);
+  if (bytes.size() == 1) return timed_out ? single_code(1, esc) : incomplete();
   if (bytes[1] == '[') return control_sequence(bytes, timed_out, false);
   if (bytes[1] == 'O') return control_sequence(bytes, timed_out, true);
-  return one(1, esc);  // Esc, then another key (Alt+key): the next decode takes it
+  return single_code(1, esc);  // Esc, then another key (Alt+key): the next decode takes it
 }
 
 }  // namespace servisy

@@ -1,5 +1,5 @@
 // Turns the bytes a terminal sends for one key into the key codes of a PC
-// keyboard. Pure: the caller reads the bytes and measures the quiet time.
+// keyboard. Pure: the caller reads the bytes and waits for the quiet time.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +19,9 @@ struct KeyDecode {
 };
 
 // bytes: what has arrived and not yet been decoded (not empty).
-// quiet_ms: how long the input has been silent since the last of them.
-KeyDecode decode_key(std::string_view bytes, int quiet_ms);
+// timed_out: the input has been silent for esc_wait_ms since the last of
+// them, so a sequence begun will not go on.
+// utf8: a UTF-8 character is one key (the locale's character set).
+KeyDecode decode_key(std::string_view bytes, bool timed_out, bool utf8);
 
 }  // namespace servisy

@@ -7,7 +7,7 @@
 
 namespace servisy {
 
-// Looks at standard output and TERM and NO_COLOR once.
+// Looks at standard output, its width, TERM, NO_COLOR and the locale once.
 void screen_start();
 
 // Text written by the console-direct operations, in the current attribute:
@@ -16,14 +16,20 @@ void put_console(std::string_view text);
 // Text written through standard output: no colours; a line feed also
 // returns to column 1.
 void put_stdout(std::string_view text);
+// The echo of a line read: standard-output text; returns how many cells it
+// moved the cursor on (wrapping counts), so that it can be rubbed out.
+int put_echo(std::string_view text);
+// Rubs out the last `cells` cells before the cursor, back across a wrap.
+void put_rub_out(int cells);
 void put_clear();
 void put_goto(int column, int row);
 void put_cursor(bool visible);
 void set_colour(int colour);
 
-// Sends what is gathered. A terminal gets every operation at once; a pipe
-// or file gets blocks of 512 bytes and whatever is gathered before each wait.
+// The end of one operation. A pipe or file gets blocks of 512 bytes; a
+// terminal gets everything at the next wait, in one write.
 void end_operation();
+// Sends what is gathered: every wait calls it first.
 void flush_output();          // throws session_over when nobody reads
 void flush_output_quietly();  // on the way out: errors no longer matter
 

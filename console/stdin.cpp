@@ -1,39 +1,87 @@
 // Standard input: one line buffer of 512 bytes shared by every reader, so a
-// character one reader leaves is met by the next, whichever it is.
+// character one reader leaves is met by the next, whichever it is. From a
+// terminal the console reads the line itself, echoing and editing it.
+#include "console/stdin.h"
+
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console/console.h"
+#include "console/keyboard.h"
+#include "console/line_edit.h"
 #include "console/scan.h"
+#include "console/screen.h"
 #include "console/streams.h"
 #include "console/terminal.h"
+#include "console/utf8.h"
 
 namespace servisy {
 namespace {
 
 char line[512];
 std::size_t head = 0, tail = 0;
+EditKeys edit_keys;
 
-// The next piece of standard input: a line with its end, or as much of a
-// longer one as fits. False at the end of input.
-bool fill() {
-  head = tail = 0;
+void hold(std::string_view text) {
+  std::memcpy(line, text.data(), text.size());
+  head = 0;
+  tail = text.size();
+}
+
+// Piped: the next line with its end, or as much of a longer one as fits.
+bool fill_from_pipe() {
   for (;;) {
     std::string_view bytes = input_bytes();
     if (!bytes.empty()) {
       std::size_t n = 0;
       while (n < bytes.size() && tail < sizeof line) {
         char c = bytes[n++];
-        // typed ahead while the keyboard was read key by key: Enter is 13
-        if (c == '\r' && keyboard_is_terminal()) c = '\n';
         line[tail++] = c;
         if (c == '\n') break;
       }
       take_input(n);
       return true;
     }
-    if (read_input(Reading::line, -1) == Fill::ended) return false;
+    if (read_input(-1) == Fill::ended) return false;
   }
+}
+
+// From the keyboard: one line, typed now or ahead of the prompt, echoed and
+// edited as it is taken. Keys that give no character (the cursor keys) have
+// no place in a line and are passed over.
+bool fill_from_keyboard() {
+  LineEdit edit;
+  edit.capacity = sizeof line - 1;
+  for (;;) {
+    std::optional<TypedKey> key = read_key();
+    if (!key) {  // the terminal went away: what was typed is all there is
+      hold(line_text(edit));
+      return tail > 0;
+    }
+    if (key->decode.count != 1) continue;
+    EditAction a = edit_line(edit, edit_keys, key->bytes);
+    switch (a.step) {
+      case EditStep::echo: edit.typed.back().cells = put_echo(a.echo); break;
+      case EditStep::rub_out: put_rub_out(a.cells); break;
+      case EditStep::line_end:
+        put_echo("\n");
+        hold(line_text(edit) + '\n');
+        return true;
+      case EditStep::end_of_file:
+        // on an empty line the end of input; otherwise the line so far
+        if (edit.typed.empty()) end_input();
+        hold(line_text(edit));
+        return tail > 0;
+      case EditStep::ignored: break;
+    }
+    end_operation();
+  }
+}
+
+bool fill() {
+  head = tail = 0;
+  return keyboard_is_terminal() ? fill_from_keyboard() : fill_from_pipe();
 }
 
 int peek() {
@@ -43,7 +91,10 @@ int peek() {
 
 }  // namespace
 
-void stdin_start() { head = tail = 0; }
+void stdin_start() {
+  head = tail = 0;
+  edit_keys = terminal_edit_keys();
+}
 
 int getchar() {
   int c = peek();
@@ -54,11 +105,16 @@ int getchar() {
 
 void gets(std::span<char> buffer) {
   std::size_t n = 0;
+  bool cut = false;
   for (int c = peek(); c != EOF; c = peek()) {
     ++head;
     if (c == '\n') break;
     if (n + 1 < buffer.size()) buffer[n++] = static_cast<char>(c);
+    else cut = true;
   }
+  // A line cut short ends on a character boundary, never inside a UTF-8
+  // character.
+  if (cut) n -= partial_utf8_tail(std::string_view(buffer.data(), n));
   if (!buffer.empty()) buffer[n] = '\0';
 }
 

@@ -15,13 +15,12 @@
 namespace servisy {
 namespace {
 
-termios original{}, key_mode{}, line_mode{};
+termios original{}, key_mode{};
 bool keyboard_tty = false;
-volatile std::sig_atomic_t active = 0;       // the terminal is ours
-volatile std::sig_atomic_t in_line_mode = 0;
+volatile std::sig_atomic_t active = 0;  // the terminal is ours
 
-char raw[512];
-std::size_t raw_len = 0;
+char input[512];  // bytes read and not yet taken
+std::size_t input_len = 0;
 bool ended = false;
 
 void write_all(std::string_view bytes) {
@@ -44,7 +43,7 @@ void give_back() {
 }
 
 void take_again() {
-  set_mode(in_line_mode ? line_mode : key_mode);
+  set_mode(key_mode);
   write_all(screen_resume_bytes());
 }
 
@@ -116,9 +115,6 @@ void terminal_start() {
     key_mode.c_iflag &= static_cast<tcflag_t>(~ICRNL);
     key_mode.c_cc[VMIN] = 1;
     key_mode.c_cc[VTIME] = 0;
-    line_mode = original;
-    line_mode.c_lflag |= ICANON | ECHO;
-    line_mode.c_iflag |= ICRNL;
   }
   std::signal(SIGPIPE, SIG_IGN);  // a closed output shows as a failed write
   active = 1;
@@ -130,8 +126,7 @@ void terminal_start() {
   }
   handle(SIGCONT, on_continue);
   std::set_terminate(on_terminate);
-  in_line_mode = 0;
-  raw_len = 0;
+  input_len = 0;
   ended = false;
   set_mode(key_mode);
 }
@@ -144,59 +139,53 @@ void terminal_restore() {
 
 bool keyboard_is_terminal() { return keyboard_tty; }
 
-std::string_view input_bytes() { return {raw, raw_len}; }
-
-void take_input(std::size_t n) {
-  if (n >= raw_len) {
-    raw_len = 0;
-    return;
-  }
-  std::copy(raw + n, raw + raw_len, raw);
-  raw_len -= n;
+EditKeys terminal_edit_keys() {
+  EditKeys keys;
+  if (!keyboard_tty) return keys;
+  auto key = [](cc_t c) { return c == _POSIX_VDISABLE ? -1 : static_cast<int>(c); };
+  keys.erase = key(original.c_cc[VERASE]);
+  keys.word_erase = key(original.c_cc[VWERASE]);
+  keys.kill = key(original.c_cc[VKILL]);
+  keys.end_of_file = key(original.c_cc[VEOF]);
+  return keys;
 }
 
-Fill read_input(Reading how, int timeout_ms) {
-  if (ended) return Fill::ended;
-  if (raw_len == sizeof raw) return Fill::got;
-  flush_output();  // whoever reads must see the prompt first
-  bool line = keyboard_tty && how == Reading::line;
-  if (line) {
-    in_line_mode = 1;
-    set_mode(line_mode);
-    timeout_ms = -1;
+std::string_view input_bytes() { return {input, input_len}; }
+
+void take_input(std::size_t n) {
+  if (n >= input_len) {
+    input_len = 0;
+    return;
   }
-  Fill result = Fill::got;
+  std::copy(input + n, input + input_len, input);
+  input_len -= n;
+}
+
+Fill read_input(int timeout_ms) {
+  if (ended) return Fill::ended;
+  if (input_len == sizeof input) return Fill::got;
+  flush_output();  // whoever reads must see the prompt first
   for (;;) {
-    if (timeout_ms >= 0 && !wait_readable(timeout_ms)) {
-      result = Fill::timed_out;
-      break;
-    }
-    ssize_t n = ::read(STDIN_FILENO, raw + raw_len, sizeof raw - raw_len);
+    if (timeout_ms >= 0 && !wait_readable(timeout_ms)) return Fill::timed_out;
+    ssize_t n = ::read(STDIN_FILENO, input + input_len, sizeof input - input_len);
     if (n > 0) {
-      raw_len += static_cast<std::size_t>(n);
-      break;
+      input_len += static_cast<std::size_t>(n);
+      return Fill::got;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
+      if (timeout_ms == 0) return Fill::timed_out;
       wait_readable(-1);
       continue;
     }
     // 0 is the end of input; EIO is a terminal that hung up. Either way no
     // more keys can come, and reading again would only spin.
     ended = true;
-    result = Fill::ended;
-    break;
+    return Fill::ended;
   }
-  if (line) {
-    in_line_mode = 0;
-    set_mode(key_mode);
-  }
-  return result;
 }
 
-bool input_waiting() {
-  if (raw_len > 0 || ended) return true;
-  return wait_readable(0);
-}
+bool input_ended() { return ended; }
+void end_input() { ended = true; }
 
 }  // namespace servisy

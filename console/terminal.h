@@ -6,9 +6,10 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/line_edit.h"
+
 namespace servisy {
 
-enum class Reading { keys, line };
 enum class Fill { got, timed_out, ended };
 
 void terminal_start();
@@ -16,21 +17,21 @@ void terminal_start();
 void terminal_restore();
 
 bool keyboard_is_terminal();
-
-// Fresh state for the readers above the raw bytes.
-void keyboard_start();
-void stdin_start();
+// The terminal's own editing characters, for the console's line reads.
+EditKeys terminal_edit_keys();
 
 // Bytes read from standard input and not yet taken by a reader.
 std::string_view input_bytes();
 void take_input(std::size_t n);
-// Reads what arrives into input_bytes(). A key read waits at most
-// timeout_ms (-1: as long as it takes); a line read waits for a line, with
-// the terminal's own echo and line editing. After Fill::ended nothing is
-// read again.
-Fill read_input(Reading how, int timeout_ms);
-// True when a key read would not wait: bytes are held or ready, or the
-// input has ended (so that the read that follows can end the program).
-bool input_waiting();
+// Sends the output gathered so far, then reads what arrives into
+// input_bytes(), waiting at most timeout_ms (-1: as long as it takes; 0:
+// not at all). The terminal stays in key mode throughout: the console echoes
+// and edits lines itself, so keys typed ahead of a line read are echoed and
+// edited like the rest. After Fill::ended nothing is read again.
+Fill read_input(int timeout_ms);
+// No more input can come: read_input() met its end, or end_input() was
+// called (the end-of-file character on an empty line).
+bool input_ended();
+void end_input();
 
 }  // namespace servisy

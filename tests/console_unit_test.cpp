@@ -24,8 +24,8 @@ using Codes = std::vector<int>;
 Codes decode_whole(std::string bytes) {
   Codes codes;
   while (!bytes.empty()) {
-    KeyDecode d = decode_key(bytes, 0);
-    if (d.need_more) d = decode_key(bytes, esc_wait_ms);  // nothing more comes
+    KeyDecode d = decode_key(bytes, false, false);
+    if (d.need_more) d = decode_key(bytes, true, false);  // nothing more comes
     EXPECT_FALSE(d.need_more);
     EXPECT_GT(d.used, 0u);
     if (d.need_more || d.used == 0) break;
@@ -39,9 +39,9 @@ Codes decode_whole(std::string bytes) {
 Codes decode_byte_by_byte(const std::string& bytes) {
   Codes codes;
   std::string held;
-  auto drain = [&](int quiet) {
+  auto drain = [&](bool quiet) {
     while (!held.empty()) {
-      KeyDecode d = decode_key(held, quiet);
+      KeyDecode d = decode_key(held, quiet, false);
       if (d.need_more) return;
       for (int i = 0; i < d.count; ++i) codes.push_back(d.codes[i]);
       held.erase(0, d.used);
@@ -49,9 +49,9 @@ Codes decode_byte_by_byte(const std::string& bytes) {
   };
   for (char c : bytes) {
     held += c;
-    drain(0);
+    drain(false);
   }
-  drain(esc_wait_ms);
+  drain(true);
   EXPECT_TRUE(held.empty());
   return codes;
 }
@@ -133,13 +133,12 @@ TEST(KeyDecoder, TerminalSequencesGivePcKeyCodes) {
 }
 
 TEST(KeyDecoder, EscWaitsOnlyUntilTheInputHasBeenQuietLongEnough) {
-  EXPECT_TRUE(decode_key("\x1b", 0).need_more);
-  EXPECT_TRUE(decode_key("\x1b", esc_wait_ms - 1).need_more);
-  KeyDecode d = decode_key("\x1b", esc_wait_ms);
+  EXPECT_TRUE(decode_key("\x1b", false, false).need_more);
+  KeyDecode d = decode_key("\x1b", true, false);
   EXPECT_FALSE(d.need_more);
   ASSERT_EQ(d.count, 1);
   EXPECT_EQ(d.codes[0], 27);
-  EXPECT_TRUE(decode_key("\x1b[1;5", 10).need_more);
+  EXPECT_TRUE(decode_key("\x1b[1;5", false, false).need_more);
 }
 
 // Feeds text to a scan and reports how many characters it took.

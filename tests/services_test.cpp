@@ -88,14 +88,14 @@ struct Session {
   explicit Session(const std::string& faketime) : s(Child{.faketime = faketime}) {
     await_text(s, texts::kNamePrompt);
     // Typed once the terminal echoes, as a person would see it.
-    await(s, "the name read", [&] { return reads_a_line(s); });
+    await(s, "the name read", [&] { return waiting_for_input(s); });
     s.clear_raw();
     s.send("Ivan\r");
     await_menu();
   }
 
   void await_menu() {
-    await(s, "the menu", [&] { return s.raw().find(kBottomRule) != std::string::npos && !reads_a_line(s); });
+    await(s, "the menu", [&] { return s.raw().find(kBottomRule) != std::string::npos && waiting_for_input(s); });
   }
 
   // From the closing of a service back to the menu.
@@ -109,7 +109,7 @@ struct Session {
   // Types a line into the read that follows the prompt at row r.
   void type_line_at(int r, const std::string& text) {
     await(s, "a line read after the prompt on row " + std::to_string(r),
-          [&] { return s.row(r) == "->" && reads_a_line(s); });
+          [&] { return s.row(r) == "->" && waiting_for_input(s); });
     s.send(text + "\r");
   }
 };
@@ -328,7 +328,7 @@ TEST(TwentyOne, EachWayToEndAGameGivesItsVerdict) {
     const int bells = s.bells();
     s.send("2");
     for (int k = 1; k <= game.questions(); ++k) {
-      await(s, "question " + std::to_string(k), [&] { return s.bells() == bells + k && reads_a_line(s); });
+      await(s, "question " + std::to_string(k), [&] { return s.bells() == bells + k && waiting_for_input(s); });
       s.send(answers[static_cast<std::size_t>(k - 1)] + "\r");
     }
     await_text(s, kLeave);
@@ -366,7 +366,7 @@ TEST(TwentyOne, TheLineEndTheCalculatorLeavesAnswersTheFirstQuestion) {
 
   const int bells = s.bells();
   s.send("2");
-  await(s, "the first question", [&] { return s.bells() == bells + 1 && reads_a_line(s); });
+  await(s, "the first question", [&] { return s.bells() == bells + 1 && waiting_for_input(s); });
   // The first question took the calculator's line end as its answer and
   // now reads its own line end: the "z". Then "n" answers the second.
   s.send("zn\r");

@@ -1,8 +1,10 @@
 // Helpers for driving the program in the pseudo-terminal as a person would.
 #pragma once
 
+#include <sys/syscall.h>
 #include <termios.h>
 
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -15,13 +17,23 @@
 // A generous time-out for waits that throw: the machine may be loaded.
 inline constexpr int kWait = 8000;
 
-// The terminal reads whole lines with echo: a line may be typed now.
-inline bool reads_a_line(const harness::Screen& s) { return (s.slave_modes().c_lflag & ICANON) != 0; }
+// The program is blocked reading its standard input, for a key or a line.
+inline bool waiting_for_input(const harness::Screen& s) {
+  std::ifstream f("/proc/" + std::to_string(s.pid()) + "/syscall");
+  long number = -1;
+  std::string first_argument;
+  if (!(f >> number >> first_argument)) return false;  // "running"
+  if (number == SYS_read) return first_argument == "0x0";
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+  return number == SYS_ppoll;
+}
 
-// The name prompt, then line mode: a name typed in between would be taken without echo.
+// The name prompt, and the program reading the name.
 inline void reach_name_prompt(harness::Screen& s) {
   ASSERT_TRUE(s.wait_for(texts::kNamePrompt)) << s.screen_text();
-  ASSERT_TRUE(s.wait_until([&] { return reads_a_line(s); })) << "the name is not read in line mode";
+  ASSERT_TRUE(s.wait_until([&] { return waiting_for_input(s); })) << "the name is not read";
 }
 
 // Waits for `done`, or throws with the screen and the last bytes, so that a hang shows where it stood.

@@ -9,14 +9,14 @@
 
 namespace {
 
-std::vector<int> decode(const std::string& input, bool byte_by_byte) {
+std::vector<int> decode(const std::string& input, bool byte_by_byte, bool utf8) {
   std::vector<int> codes;
   std::string held;
-  auto drain = [&](int quiet) {
+  auto drain = [&](bool quiet) {
     while (!held.empty()) {
-      servisy::KeyDecode d = servisy::decode_key(held, quiet);
+      servisy::KeyDecode d = servisy::decode_key(held, quiet, utf8);
       if (d.need_more) {
-        if (quiet >= servisy::esc_wait_ms) __builtin_trap();
+        if (quiet) __builtin_trap();
         return;
       }
       if (d.used == 0 || d.used > held.size() || d.count < 0 || d.count > 2) __builtin_trap();
@@ -27,13 +27,13 @@ std::vector<int> decode(const std::string& input, bool byte_by_byte) {
   if (byte_by_byte) {
     for (char c : input) {
       held += c;
-      drain(0);
+      drain(false);
     }
   } else {
     held = input;
-    drain(0);
+    drain(false);
   }
-  drain(servisy::esc_wait_ms);
+  drain(true);
   return codes;
 }
 
@@ -41,6 +41,7 @@ std::vector<int> decode(const std::string& input, bool byte_by_byte) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
-  if (decode(input, false) != decode(input, true)) __builtin_trap();
+  for (bool utf8 : {false, true})
+    if (decode(input, false, utf8) != decode(input, true, utf8)) __builtin_trap();
   return 0;
 }

@@ -1,0 +1,44 @@
+// The PC's text screen as the console keeps it: 80x25 cells, each a
+// character and an attribute, and the cursor. Pure. Whatever a platform
+// shows, the console moves this cursor the same way, so it knows where its
+// text stands (and wraps it after column 80) on any screen.
+#pragma once
+
+#include <array>
+
+namespace servisy {
+
+struct ScreenCell {
+  char32_t glyph = U' ';
+  unsigned char attribute = 0x07;
+};
+
+struct ScreenModel {
+  static constexpr int columns = 80;
+  static constexpr int rows = 25;
+  std::array<ScreenCell, columns * rows> cells{};
+  int column = 1;  // 1..80
+  int row = 1;     // 1..25
+
+  ScreenCell& at(int col, int r) { return cells[static_cast<std::size_t>((r - 1) * columns + col - 1)]; }
+  const ScreenCell& at(int col, int r) const {
+    return cells[static_cast<std::size_t>((r - 1) * columns + col - 1)];
+  }
+};
+
+// Writes a character at the cursor and moves it one cell on; true when that
+// took it past column 80 to the start of the next row.
+bool model_put(ScreenModel& screen, char32_t glyph, unsigned char attribute);
+// One row down in the same column; below row 25 the screen scrolls up.
+void model_line_feed(ScreenModel& screen);
+void model_carriage_return(ScreenModel& screen);
+void model_backspace(ScreenModel& screen);  // stops at column 1
+void model_tab(ScreenModel& screen);        // to the next multiple of 8, at most column 80
+void model_clear(ScreenModel& screen, unsigned char attribute);
+// Positions off the screen leave the cursor where it is.
+void model_goto(ScreenModel& screen, int column, int row);
+// Steps back one cell, from column 1 to the end of the row above, and
+// blanks it; true when it went up a row. At the top-left corner it stays.
+bool model_rub_out(ScreenModel& screen, unsigned char attribute);
+
+}  // namespace servisy
