@@ -67,35 +67,16 @@ void add(std::string_view s) {
 
 void add(char c) { add(std::string_view(&c, 1)); }
 
-// The glyph at the front of `text` (not a C0 control) and how many bytes it
-// takes; 0 for a C1 control, which some terminals obey (CSI as 0x9b, or as
-// U+009B), so that none can change the terminal's state behind the
-// program's back.
-std::size_t glyph_at(std::string_view text, char32_t& glyph) {
-  auto c = static_cast<unsigned char>(text[0]);
-  glyph = c;
-  if (c < 0x80) return c == 0x7f ? 0 : 1;
-  if (!utf8) return c < 0xa0 ? 0 : 1;
-  std::size_t n = utf8_char_at(text);
-  if (n == 0) return c < 0xa0 ? 0 : 1;  // a stray byte shows as the terminal likes
-  glyph = utf8_decode(text.substr(0, n));
-  return n;
-}
-
-bool is_c1(char32_t glyph) { return glyph >= 0x80 && glyph < 0xa0; }
-
-enum class Way { console_direct, standard_output };
-
-// Writes text at the cursor and moves the model's cursor as the terminal's
-// moves; returns how many cells the cursor went on. On a terminal only the
-// controls that move the cursor or beep get through: anything else (an Esc
-// inside a typed name, say) could change the terminal's state.
-int put_text(std::string_view text, Way way) {
-  if (!to_terminal) {  // a pipe or a file gets the bytes as written
+// Writes text at the cursor; returns how many cells the cursor went on.
+// Pipes and files get the bytes as written; a terminal gets only the
+// controls that move the cursor or beep (an Esc inside a typed name, say,
+// could change its state), and the console's own wrap after column 80.
+int put_text(std::string_view text, Flow flow) {
+  if (!to_terminal) {
     add(text);
     return 0;
   }
-  bool direct = way == Way::console_direct;
+  bool direct = flow == Flow::console_direct;
   std::string sgr = direct && escapes ? sgr_for(attribute, colours) : "";
   bool coloured = false;
   auto uncolour = [&] {
@@ -103,50 +84,41 @@ int put_text(std::string_view text, Way way) {
     coloured = false;
   };
   int moved = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20) {
-      uncolour();
-      int column = model.column;
-      switch (c) {
-        case '\n':
-          if (direct && escapes) {
-            // Index (ESC D): one row down in the same column, scrolling at
-            // the bottom, where the terminal would turn a line feed into CR LF.
-            add("\x1b" "D");
-          } else {
-            add('\n');
-            model_carriage_return(model);
-          }
-          model_line_feed(model);
-          break;
-        case '\r': add('\r'); model_carriage_return(model); break;
-        case '\b': add('\b'); model_backspace(model); break;
-        case '\t': add('\t'); model_tab(model); moved += model.column - column; break;
-        case '\a': add('\a'); break;
-        default: break;
-      }
-      ++i;
-      continue;
+  int column = model.column;
+  model_write(model, text, flow, attribute, utf8, [&](const TextStep& step) {
+    if (step.kind != TextStep::glyph) uncolour();
+    switch (step.kind) {
+      case TextStep::glyph:
+        if (!coloured && !sgr.empty()) {
+          add(sgr);
+          coloured = true;
+        }
+        add(step.bytes);
+        ++moved;
+        // The PC's cursor goes to the next row at once; a terminal would
+        // wait in column 80, or run on in a wider window.
+        if (step.wrapped && wraps) add(escapes ? "\r\x1b" "D" : "\r\n");
+        break;
+      case TextStep::line_feed:
+        if (direct && escapes) {
+          // Index (ESC D): one row down in the same column, scrolling at
+          // the bottom, where the terminal would turn a line feed into CR LF.
+          add("\x1b" "D");
+        } else {
+          add('\n');
+          model_carriage_return(model);  // and so does a terminal without escapes
+        }
+        break;
+      case TextStep::carriage_return: add('\r'); break;
+      case TextStep::backspace: add('\b'); break;
+      case TextStep::tab:
+        add('\t');
+        moved += model.column - column;
+        break;
+      case TextStep::bell: add('\a'); break;
     }
-    char32_t glyph;
-    std::size_t n = glyph_at(text.substr(i), glyph);
-    if (n == 0 || is_c1(glyph)) {
-      i += n == 0 ? 1 : n;
-      continue;
-    }
-    if (!coloured && !sgr.empty()) {
-      add(sgr);
-      coloured = true;
-    }
-    add(text.substr(i, n));
-    ++moved;
-    // Past column 80 the PC's cursor goes to the next row at once; a
-    // terminal would wait in column 80, or run on in a wider window.
-    if (model_put(model, glyph, attribute) && wraps) add(escapes ? "\r\x1b" "D" : "\r\n");
-    i += n;
-  }
+    column = model.column;
+  });
   uncolour();
   return moved;
 }
@@ -171,11 +143,11 @@ void screen_start() {
   utf8 = locale_is_utf8();
 }
 
-void put_console(std::string_view text) { put_text(text, Way::console_direct); }
+void put_console(std::string_view text) { put_text(text, Flow::console_direct); }
 
-void put_stdout(std::string_view text) { put_text(text, Way::standard_output); }
+void put_stdout(std::string_view text) { put_text(text, Flow::standard_output); }
 
-int put_echo(std::string_view text) { return put_text(text, Way::standard_output); }
+int put_echo(std::string_view text) { return put_text(text, Flow::standard_output); }
 
 void put_rub_out(int cells) {
   for (; cells > 0; --cells) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/utf8.h"
+
 namespace servisy {
 
 bool model_put(ScreenModel& s, char32_t glyph, unsigned char attribute) {
@@ -54,6 +56,57 @@ bool model_rub_out(ScreenModel& s, unsigned char attribute) {
   }
   s.at(s.column, s.row) = {U' ', attribute};
   return up;
+}
+
+namespace {
+
+// The glyph at the front of `text`, not a C0 control, and its length in
+// bytes; 0 for a C1 control, or DEL.
+std::size_t glyph_at(std::string_view text, bool utf8, char32_t& glyph) {
+  auto c = static_cast<unsigned char>(text[0]);
+  glyph = c;
+  if (c == 0x7f) return 0;
+  if (c < 0x80) return 1;
+  std::size_t n = utf8 ? utf8_char_at(text) : 0;
+  if (n == 0) return c < 0xa0 ? 0 : 1;  // a stray byte: whatever the screen makes of it
+  glyph = utf8_decode(text.substr(0, n));
+  return glyph < 0xa0 ? 0 : n;
+}
+
+}  // namespace
+
+void model_write(ScreenModel& s, std::string_view text, Flow flow, unsigned char attribute, bool utf8,
+                 const std::function<void(const TextStep&)>& step) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20) {
+      ++i;
+      switch (c) {
+        case '\n':
+          if (flow == Flow::standard_output) model_carriage_return(s);
+          model_line_feed(s);
+          step({TextStep::line_feed, {}, false});
+          break;
+        case '\r': model_carriage_return(s); step({TextStep::carriage_return, {}, false}); break;
+        case '\b': model_backspace(s); step({TextStep::backspace, {}, false}); break;
+        case '\t': model_tab(s); step({TextStep::tab, {}, false}); break;
+        case '\a': step({TextStep::bell, {}, false}); break;
+        default: break;
+      }
+      continue;
+    }
+    char32_t glyph;
+    std::size_t n = glyph_at(text.substr(i), utf8, glyph);
+    if (n == 0) {  // a C1 control: dropped whole
+      std::size_t whole = utf8 ? utf8_char_at(text.substr(i)) : 0;
+      i += whole ? whole : 1;
+      continue;
+    }
+    bool wrapped = model_put(s, glyph, attribute);
+    step({TextStep::glyph, text.substr(i, n), wrapped});
+    i += n;
+  }
 }
 
 }  // namespace servisy

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <string_view>
 
 namespace servisy {
 
@@ -37,6 +39,25 @@ void model_tab(ScreenModel& screen);        // to the next multiple of 8, at mos
 void model_clear(ScreenModel& screen, unsigned char attribute);
 // Positions off the screen leave the cursor where it is.
 void model_goto(ScreenModel& screen, int column, int row);
+// The two ways of writing to the screen: console-direct text keeps the
+// column at a line feed; standard-output text returns to column 1.
+enum class Flow { console_direct, standard_output };
+
+// One piece of text as the screen takes it.
+struct TextStep {
+  enum Kind { glyph, line_feed, carriage_return, backspace, tab, bell } kind;
+  std::string_view bytes;  // a glyph's bytes: one, or a whole UTF-8 character
+  bool wrapped = false;    // the glyph took the cursor past column 80
+};
+
+// Writes text at the cursor in the attribute, telling `step` each piece in
+// order after the model has taken it. Controls other than these five and
+// C1 controls (0x80 to 0x9f as bytes, or U+0080 to U+009F) are dropped:
+// some terminals obey them. utf8: characters are UTF-8; otherwise every
+// byte is one.
+void model_write(ScreenModel& screen, std::string_view text, Flow flow, unsigned char attribute, bool utf8,
+                 const std::function<void(const TextStep&)>& step);
+
 // Steps back one cell, from column 1 to the end of the row above, and
 // blanks it; true when it went up a row. At the top-left corner it stays.
 bool model_rub_out(ScreenModel& screen, unsigned char attribute);
