@@ -1,0 +1,462 @@
+// The keyboard and the cursor as the PC had them, in an 80x25 terminal:
+// lines echoed and edited whether their keys came before or after the
+// prompt, text that wraps right after column 80, a UTF-8 character as one
+// key, kbhit that sees only keys, and one write of output per wait.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "expect.h"
+#include "pty_screen.h"
+#include "session.h"
+#include "texts.h"
+
+namespace {
+
+using harness::Child;
+using harness::Pos;
+using harness::Screen;
+using texts::greeting;
+using texts::kNamePrompt;
+
+const std::string kUtf8 = "C.UTF-8";
+const std::string kPlainC = "C";
+
+Child in_locale(const std::string& locale, std::string faketime = texts::kFrozenClock) {
+  return Child{.env = {{"LANG", locale}}, .unset_env = {"LC_ALL", "LC_CTYPE"}, .faketime = std::move(faketime)};
+}
+
+// The first row that begins with the prefix; 0 when there is none.
+int find_row(const Screen& s, std::string_view prefix) {
+  for (int r = 1; r <= Screen::kRows; ++r)
+    if (s.row(r).starts_with(prefix)) return r;
+  return 0;
+}
+
+// The program has the terminal in key mode: what is typed now waits for
+// the program's own reads (before, the terminal's line discipline would
+// take it).
+void await_key_mode(Screen& s) {
+  await(s, "the terminal in key mode", [&] { return (s.slave_modes().c_lflag & ICANON) == 0; });
+}
+
+// The name in the greeting, also where the greeting wraps.
+std::string greeted_name(const Screen& s) {
+  const std::string start = "Privetstvuy ";
+  int r = find_row(s, start);
+  if (r == 0) return "(no greeting)";
+  std::string text = s.row(r);
+  while (s.row(r).size() == Screen::kCols && r < Screen::kRows) text += s.row(++r);
+  std::size_t end = text.find("!Vam");
+  return end == std::string::npos ? text : text.substr(start.size(), end - start.size());
+}
+
+// Blocked reading its input, with everything it wrote before that on the screen.
+void settle(Screen& s) {
+  await(s, "a read of the input", [&] { return waiting_for_input(s); });
+  s.pump(20);
+}
+
+void await_row(Screen& s, int r, std::string_view text) {
+  await(s, "row " + std::to_string(r) + " \"" + std::string(text) + "\"", [&] { return s.row(r) == text; });
+}
+
+// ---------------------------------------------------------------------------
+// Typed ahead or typed after the prompt: the same screen.
+
+struct Dialogue {
+  const char* name;
+  std::vector<std::string> steps;  // each typed once the program waits for it
+};
+
+void PrintTo(const Dialogue& d, std::ostream* out) { *out << d.name; }
+
+class TypedAhead : public testing::TestWithParam<Dialogue> {};
+
+TEST_P(TypedAhead, GivesTheSameScreenAsTypedAfterThePrompts) {
+  const Dialogue& d = GetParam();
+  Screen after(in_locale(kUtf8));
+  for (const std::string& keys : d.steps) {
+    settle(after);
+    after.send(keys);
+  }
+  settle(after);
+
+  Screen ahead(in_locale(kUtf8));
+  std::string all;
+  for (const std::string& keys : d.steps) all += keys;
+  await_key_mode(ahead);
+  ahead.send(all);
+  await(ahead, "the same screen", [&] { return ahead.screen_text() == after.screen_text(); });
+  settle(ahead);
+  EXPECT_EQ(ahead.screen_text(), after.screen_text());
+  EXPECT_EQ(ahead.cursor(), after.cursor());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, TypedAhead,
+    testing::Values(Dialogue{"Name", {"Ivan\r"}}, Dialogue{"NameEdited", {"Ivx\x7f" "an\r"}},
+                    Dialogue{"Calculator", {"Ivan\r", "4", "2.5 3\r"}},
+                    Dialogue{"CalculatorEdited", {"Ivan\r", "4", "2.55\x7f 3\r"}},
+                    Dialogue{"CalculatorTwoLines", {"Ivan\r", "4", "2.5\r", "3\r"}},
+                    Dialogue{"AnswerIn21", {"Ivan\r", "2", "n\r"}},
+                    Dialogue{"AnswerIn21Edited", {"Ivan\r", "2", "yy\x7f\x7fn\r"}}),
+    [](const testing::TestParamInfo<Dialogue>& p) { return std::string(p.param.name); });
+
+// ---------------------------------------------------------------------------
+// The line editing of the name, fed all at once and key by key.
+
+struct EditCase {
+  const char* name;
+  std::string locale;
+  std::vector<std::string> keys;  // each one key as the terminal sends it
+  std::string echo_row;           // row 1 before Enter
+  std::string second_row;         // row 2 before Enter
+  int cursor_col;                 // on row 1, before Enter
+  std::string greeted;            // the name in the greeting
+};
+
+std::vector<std::string> each(const std::string& text) {
+  std::vector<std::string> keys;
+  for (char c : text) keys.emplace_back(1, c);
+  return keys;
+}
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::string kRowOfA(80 - kNamePrompt.size(), 'A');  // the name's part of row 1
+
+std::vector<EditCase> edit_cases() {
+  const std::string p = kNamePrompt;
+  const int first = static_cast<int>(p.size()) + 1;
+  return {
+      {"Erase", kPlainC, each("Ivx\x7f" "an"), p + "Ivan", "", first + 4, "Ivan"},
+      {"CtrlHErasesToo", kPlainC, each("Ivx\b" "an"), p + "Ivan", "", first + 4, "Ivan"},
+      {"EraseAtTheStartStaysOutOfThePrompt", kPlainC, each("\x7f\x7f"), p, "", first, ""},
+      {"EraseAtTheStartThenType", kPlainC, each("\x7f\x7fIvan"), p + "Ivan", "", first + 4, "Ivan"},
+      {"KillErasesTheLineSoFar", kPlainC, each("Pyotr\x15Ivan"), p + "Ivan", "", first + 4, "Ivan"},
+      {"WordErase", kPlainC, each("Ivan Petrov\x17Sidorov"), p + "Ivan Sidorov", "", first + 12, "Ivan Sidorov"},
+      {"WordEraseTakesTheBlanksBeforeIt", kPlainC, each("Ivan  \x17Olga"), p + "Olga", "", first + 4, "Olga"},
+      {"CursorKeysHaveNoPlaceInALine", kPlainC, each("Iv") + std::vector<std::string>{"\x1b[D"} + each("an"),
+       p + "Ivan", "", first + 4, "Ivan"},
+      {"ControlCharactersShowAsCaretForms", kPlainC, each("a\x01" "b"), p + "a^Ab", "", first + 4, "ab"},
+      {"OneEraseIsOneUtf8Character", kUtf8, {"И", "в", "а", "х", "\x7f", "н"}, p + "Иван", "", first + 4, "Иван"},
+      {"EndOfFileInTheMiddleGivesTheLineSoFar", kPlainC, each("Iv\x04" "an"), p + "Ivan", "", first + 4, "Ivan"},
+      {"EraseBackAcrossTheWrap", kPlainC, each(kRowOfA + "AB\x7f\x7f\x7f"), p + kRowOfA.substr(1), "", 80,
+       kRowOfA.substr(1)},
+      {"KillBackAcrossTheWrap", kPlainC, each(kRowOfA + "AAAA\x15"), p, "", first, ""},
+      {"TypedPastTheWrap", kPlainC, each(kRowOfA + "BC"), p + kRowOfA, "BC", 0, kRowOfA + "BC"},
+  };
+}
+
+struct EditParam {
+  EditCase edit;
+  bool typed_ahead;
+};
+
+void PrintTo(const EditParam& p, std::ostream* out) {
+  *out << p.edit.name << (p.typed_ahead ? ", typed ahead" : ", key by key");
+}
+
+class LineEditing : public testing::TestWithParam<EditParam> {};
+
+TEST_P(LineEditing, EchoesAndEditsTheName) {
+  const EditCase& c = GetParam().edit;
+  Screen s(in_locale(c.locale));
+  if (GetParam().typed_ahead) {
+    await_key_mode(s);
+    std::string all;
+    for (const std::string& k : c.keys) all += k;
+    s.send(all);
+  } else {
+    for (const std::string& k : c.keys) {
+      settle(s);
+      s.send(k);
+    }
+  }
+  settle(s);
+  EXPECT_EQ(s.row(1), c.echo_row);
+  EXPECT_EQ(s.row(2), c.second_row);
+  if (c.cursor_col > 0) EXPECT_EQ(s.cursor(), (Pos{1, c.cursor_col}));
+  else EXPECT_EQ(s.cursor(), (Pos{2, static_cast<int>(c.second_row.size()) + 1}));
+  s.send("\r");
+  await_text(s, texts::kBottomRule);
+  EXPECT_EQ(greeted_name(s), c.greeted) << s.screen_text();
+}
+
+std::vector<EditParam> edit_params() {
+  std::vector<EditParam> params;
+  for (const EditCase& c : edit_cases())
+    for (bool ahead : {true, false}) params.push_back({c, ahead});
+  return params;
+}
+
+INSTANTIATE_TEST_SUITE_P(Name, LineEditing, testing::ValuesIn(edit_params()),
+                         [](const testing::TestParamInfo<EditParam>& p) {
+                           return std::string(p.param.edit.name) + (p.param.typed_ahead ? "_Ahead" : "_ByKey");
+                         });
+
+TEST(LineEditing, EndOfFileOnAnEmptyLineEndsTheProgram) {
+  for (const std::string& before : {std::string(""), std::string("Ivan\r4")}) {
+    SCOPED_TRACE(before.empty() ? "at the name prompt" : "at the calculator's price");
+    Screen s(in_locale(kPlainC));
+    await_key_mode(s);
+    s.send(before);
+    settle(s);
+    s.send("\x04");
+    expect_exit_code(s.wait_exit(kWait), 0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The cursor wraps right after column 80, as the PC's did.
+
+// A name that makes the greeting exactly 80 characters long.
+const std::string kName35(35, 'N');
+
+TEST(Wrap, AGreetingOfEightyCharactersLeavesTheRowBelowBlank) {
+  ASSERT_EQ(greeting(kName35).size(), 80u);
+  Screen s(in_locale(kPlainC));
+  await_key_mode(s);
+  s.send(kName35 + "\r");
+  await_text(s, texts::kBottomRule);
+  EXPECT_EQ(s.row(3), greeting(kName35));
+  EXPECT_EQ(s.row(4), "");
+  EXPECT_EQ(s.row(5), texts::kFrozenDate);
+}
+
+struct WidthCase {
+  int columns;
+  bool console_wraps;
+};
+
+void PrintTo(const WidthCase& w, std::ostream* out) { *out << w.columns << " columns"; }
+
+class WrapByWidth : public testing::TestWithParam<WidthCase> {};
+
+// In a wider terminal the text would run on past column 80; in a narrower
+// one the terminal wraps by itself and the console leaves it to it.
+TEST_P(WrapByWidth, TheConsoleWrapsInAnyTerminalAtLeastEightyWide) {
+  Child c = in_locale(kPlainC);
+  c.argv = {"/bin/sh", "-c", "stty cols " + std::to_string(GetParam().columns) + " && exec \"$0\"", SERVISY_BINARY};
+  Screen s(c);
+  await_key_mode(s);
+  s.send(kName35 + "\r");
+  await_text(s, texts::kBottomRule);
+  const std::string end = "servisy:";
+  std::size_t at = s.raw().find(end);
+  ASSERT_NE(at, std::string::npos);
+  std::string after = s.raw().substr(at + end.size(), 3);
+  EXPECT_EQ(after.starts_with("\r\x1b" "D"), GetParam().console_wraps) << visible(after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, WrapByWidth, testing::Values(WidthCase{80, true}, WidthCase{132, true},
+                                                               WidthCase{60, false}),
+                         [](const testing::TestParamInfo<WidthCase>& p) {
+                           return std::to_string(p.param.columns);
+                         });
+
+TEST(Wrap, AKeyEchoedInColumnEightyTakesTheCursorToTheNextRow) {
+  Screen s(in_locale(kPlainC));
+  await_key_mode(s);
+  s.send("Ivan\r1");
+  await_text(s, texts::kGuessLine2);
+  settle(s);
+  const std::string digits = std::string(77, '0') + "1";  // 78 keys after "->"
+  s.send(digits);
+  settle(s);
+  int r = find_row(s, "->");
+  ASSERT_NE(r, 0) << s.screen_text();
+  EXPECT_EQ(s.row(r), "->" + digits);
+  EXPECT_EQ(s.cursor(), (Pos{r + 1, 1}));
+  s.send("\r");
+  await(s, "the second attempt", [&] { return s.row(r + 2) == "->"; });
+  EXPECT_EQ(s.row(r + 1), "");
+}
+
+TEST(Wrap, AtTheBottomRowTheScreenScrolls) {
+  Screen s(in_locale(kPlainC));
+  await_key_mode(s);
+  s.send("Ivan\r");
+  // Wrong keys until the menu has scrolled the screen.
+  while (s.screen_text().find(texts::kTopRule) == std::string::npos || s.cursor().row < Screen::kRows) {
+    settle(s);
+    s.send("x");
+    await_text(s, texts::kContinue);
+    settle(s);
+    s.send(" ");
+    settle(s);
+  }
+  s.send("4");
+  await_text(s, texts::kPriceAsk);
+  settle(s);
+  const std::string price(78, '0');
+  s.send(price);
+  settle(s);
+  EXPECT_EQ(s.row(Screen::kRows - 1), "->" + price);
+  EXPECT_EQ(s.row(Screen::kRows), "");
+  EXPECT_EQ(s.cursor(), (Pos{Screen::kRows, 1}));
+}
+
+// ---------------------------------------------------------------------------
+// A UTF-8 character is one key.
+
+TEST(Utf8Keys, OneCharacterIsOneKeyAtTheMenu) {
+  Screen s(in_locale(kUtf8));
+  await_key_mode(s);
+  s.send("Ivan\r");
+  await_text(s, texts::kBottomRule);
+  settle(s);
+  s.send("д");
+  await_text(s, texts::kContinue);
+  settle(s);
+  // The continue prompt waits for a key of its own: no second menu.
+  EXPECT_EQ(s.screen_text().find(texts::kBottomRule), s.screen_text().rfind(texts::kBottomRule));
+  s.send(" ");
+  await(s, "the menu again", [&] {
+    return s.screen_text().find(texts::kBottomRule) != s.screen_text().rfind(texts::kBottomRule);
+  });
+}
+
+TEST(Utf8Keys, InAnotherLocaleEveryByteIsAKey) {
+  Screen s(in_locale(kPlainC));
+  await_key_mode(s);
+  s.send("Ivan\r");
+  await_text(s, texts::kBottomRule);
+  settle(s);
+  s.send("д");  // the second byte answers the continue prompt
+  await(s, "the menu again", [&] {
+    return s.screen_text().find(texts::kBottomRule) != s.screen_text().rfind(texts::kBottomRule);
+  });
+}
+
+TEST(Utf8Keys, TheEchoOfACharacterIsWholeInOneColourSequence) {
+  Screen s(in_locale(kUtf8));
+  await_key_mode(s);
+  s.send("Ivan\r1");
+  await_text(s, texts::kGuessLine2);
+  settle(s);
+  s.clear_raw();
+  s.send("д");
+  settle(s);
+  EXPECT_NE(s.raw().find("\x1b[32m" "д" "\x1b[m"), std::string::npos) << visible(s.raw());
+  int r = find_row(s, "->");
+  EXPECT_EQ(s.row(r), "->д");
+}
+
+// ---------------------------------------------------------------------------
+// kbhit sees keys only.
+
+TEST(Kbhit, KeypadFiveStopsTheTimerAsAKeyOfTwoCodes) {
+  Screen s(in_locale(kPlainC));
+  await_key_mode(s);
+  s.send("Ivan\r3");
+  await_text(s, texts::kInstruction);
+  s.send("\x1b[E");
+  await_text(s, texts::kReveal);
+  EXPECT_EQ(s.row(4), "0: 0");
+  // Its second code answers the closing prompt.
+  await_text(s, texts::kContinue);
+}
+
+TEST(Kbhit, ASequenceThatNamesNoKeyDoesNotStopTheTimer) {
+  Screen s(in_locale(kPlainC, texts::kFastClock));
+  await_key_mode(s);
+  s.send("Ivan\r3");
+  await_row(s, 4, "0: 0");
+  s.send("\x1b[I");  // a focus report
+  await_row(s, 4, "0:10");
+  s.send("x");
+  await_text(s, texts::kReveal);
+  settle(s);
+  EXPECT_EQ(s.screen_text().find(texts::kContinue), std::string::npos) << "closed without a key";
+}
+
+// ---------------------------------------------------------------------------
+// No C1 control reaches the terminal from a typed name.
+
+TEST(C1Controls, NeverReachTheTerminal) {
+  struct Case {
+    std::string locale;
+    std::string name;
+    std::string kept;  // a character with a 0x9b byte that must stay
+  };
+  for (const Case& c : {Case{kUtf8, "A\x9b" "31mB\xc2\x9b" "31mC ћ", "ћ"}, Case{kPlainC, "A\x9b" "31mB", ""}}) {
+    SCOPED_TRACE(c.locale);
+    Screen s(in_locale(c.locale));
+    await_key_mode(s);
+    s.send(c.name + "\r");
+    await_text(s, texts::kBottomRule);
+    settle(s);
+    std::string raw = s.raw();
+    if (!c.kept.empty()) {
+      EXPECT_NE(raw.find(c.kept), std::string::npos);
+      for (std::size_t at = raw.find(c.kept); at != std::string::npos; at = raw.find(c.kept, at + 1))
+        raw.erase(at, c.kept.size());
+    }
+    EXPECT_EQ(raw.find('\x9b'), std::string::npos) << visible(raw);
+    EXPECT_NE(find_row(s, "Privetstvuy A31mB"), 0) << s.screen_text();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// One write between two waits.
+
+long writes_so_far(const Screen& s) {
+  std::ifstream io("/proc/" + std::to_string(s.pid()) + "/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "syscw:") return value;
+  return -1;
+}
+
+TEST(Writes, OneShowingOfTheMenuIsOneWrite) {
+  Screen s(in_locale(kPlainC));
+  await_key_mode(s);
+  s.send("Ivan\r");
+  await_text(s, texts::kBottomRule);
+  settle(s);
+  s.send("x");
+  await_text(s, texts::kContinue);
+  settle(s);
+  long before = writes_so_far(s);
+  ASSERT_GE(before, 0);
+  s.send(" ");
+  await(s, "the menu again", [&] {
+    return s.screen_text().find(texts::kBottomRule) != s.screen_text().rfind(texts::kBottomRule);
+  });
+  settle(s);
+  EXPECT_EQ(writes_so_far(s) - before, 1);
+}
+
+// The program sleeps in the countdown's one-second delay.
+bool sleeping(const Screen& s) {
+  std::ifstream f("/proc/" + std::to_string(s.pid()) + "/syscall");
+  long number = -1;
+  return f >> number && (number == SYS_clock_nanosleep
+#ifdef SYS_nanosleep
+                         || number == SYS_nanosleep
+#endif
+                        );
+}
+
+TEST(Writes, OneTickOfTheTimerIsOneWrite) {
+  Screen s(in_locale(kPlainC));
+  await_key_mode(s);
+  s.send("Ivan\r3");
+  await_row(s, 4, "0: 0");
+  await(s, "the next delay", [&] { return sleeping(s); });
+  long before = writes_so_far(s);
+  await_row(s, 4, "0: 1");
+  await(s, "the next delay", [&] { return sleeping(s); });
+  EXPECT_EQ(writes_so_far(s) - before, 1);
+  s.send("x");
+  await_text(s, texts::kReveal);
+}
+
+}  // namespace
