@@ -186,6 +186,8 @@ empty() { [ ! -s "$1" ]; }
 # lexgrog reads the NAME line the way mandb does for whatis and apropos.
 whatis_reads() { lexgrog "$1" | grep -F '"servisy - ' >/dev/null; }
 at_least() { [ "$1" -ge "$2" ]; }
+# The year and holder of LICENSE's "Copyright (c) YEAR HOLDER" line.
+license_holder() { sed -n 's/^Copyright (c) //p' "$1"; }
 
 test_manpage() {
   local source=$1
@@ -201,13 +203,18 @@ test_manpage() {
   done
   local text=$tmp/page.C
 
-  for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT 'EXIT STATUS' 'SCRIPTED USE'; do
+  for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT 'EXIT STATUS' 'SCRIPTED USE' COPYRIGHT; do
     check "section $section" has_line "$text" "$section"
   done
   for variable in TERM NO_COLOR TZ; do
     check "ENVIRONMENT has $variable" has_tag "$text" "$variable"
   done
   check "whatis can read the NAME line" whatis_reads "$page"
+  # The holder and year as LICENSE gives them, and the licence by name.
+  local holder
+  holder=$(license_holder "$source/LICENSE")
+  check "COPYRIGHT names the holder of LICENSE" has_line "$text" "Copyright (C) ${holder:-<not found in LICENSE>}."
+  check "and the MIT licence" contains "$text" "MIT licence"
 
   # The menu as menu/menu.cpp prints it, so that a changed menu shows here.
   local menu=$tmp/menu-lines
