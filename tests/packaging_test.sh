@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks what servisy installs and packages, as a user or Debian sees it:
-#   packaging_test.sh install SOURCE_DIR BUILD_DIR PROGRAM BINDIR MANDIR
+#   packaging_test.sh install SOURCE_DIR BUILD_DIR PROGRAM BINDIR MANDIR DOCDIR
 #   packaging_test.sh deb SOURCE_DIR VERSION [CXX_COMPILER]
 #   packaging_test.sh manpage SOURCE_DIR
 # Everything goes to a temporary directory; nothing is installed on the
@@ -70,11 +70,45 @@ page_matches_source() {
   esac
 }
 
+# The year and holder of LICENSE's "Copyright (c) YEAR HOLDER" line.
+license_holder() { sed -n 's/^Copyright (c) //p' "$1"; }
+# The text of LICENSE below that line, from its first line that is not empty.
+license_text() { sed '1,/^Copyright (c) /d' "$1" | sed '/./,$!d'; }
+
+# Debian's machine-readable copyright file (copyright-format 1.0).
+copyright_format_line() {
+  [ "$(head -n 1 "$1")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]
+}
+# The stanza (stanzas are apart by empty lines) that has "Files: *".
+files_stanza() { awk -v RS= '$0 ~ /(^|\n)Files: \*(\n|$)/ { print; exit }' "$1"; }
+stanza_field_is() { [ "$(files_stanza "$1" | sed -n "s/^$2: //p")" = "$3" ]; }
+# The continuation lines of "License: MIT" in that stanza, unindented and
+# with " ." for an empty line undone, are LICENSE's text. The format has no
+# other way to write an empty line: a blank one is kept as a fault.
+stanza_license_is() {
+  files_stanza "$1" | awk '/^License: MIT$/ { on = 1; next }
+    on && /^ / { line = substr($0, 2)
+      if (line == ".") line = ""; else if (line ~ /^[[:space:]]*$/) line = "<blank, not \" .\">"
+      print line; next }
+    on { exit }' >"$tmp/stanza-license"
+  license_text "$2" >"$tmp/license-text"
+  [ -s "$tmp/license-text" ] && cmp -s "$tmp/stanza-license" "$tmp/license-text"
+}
+check_copyright() {
+  local file=$1 source=$2 holder
+  holder=$(license_holder "$source/LICENSE")
+  check "the copyright file names its format" copyright_format_line "$file"
+  check "its Upstream-Name is servisy" has_line "$file" "Upstream-Name: servisy"
+  check "its Files: * stanza is License: MIT" stanza_field_is "$file" License MIT
+  check "with the holder of LICENSE" stanza_field_is "$file" Copyright "${holder:-<not found in LICENSE>}"
+  check "and the text of LICENSE" stanza_license_is "$file" "$source/LICENSE"
+}
+
 # man justifies the NAME line, so the blanks around its dash may be doubled.
 renders_name() { MANWIDTH=80 LC_ALL=C man -l "$1" 2>/dev/null | grep -E '^ +servisy +- ' >/dev/null; }
 
 test_install() {
-  local source=$1 build=$2 program=$3 bindir=$4 mandir=$5
+  local source=$1 build=$2 program=$3 bindir=$4 mandir=$5 docdir=$6
   local prefix=$tmp/prefix
 
   echo "# cmake --install $build --prefix $prefix"
@@ -94,14 +128,20 @@ test_install() {
   fi
   check "the installed page renders" renders_name "$page"
 
+  local copyright=$prefix/$docdir/copyright
+  check "the copyright file is in PREFIX/$docdir" test -f "$copyright"
+  check "and is mode 644" file_mode "$copyright" 644
+  check_copyright "$copyright" "$source"
+
   (cd "$prefix" && find . -type f | sort) >"$tmp/files"
-  printf '%s\n' "./$bindir/servisy" "./${page#"$prefix/"}" | sort >"$tmp/expected"
+  printf '%s\n' "./$bindir/servisy" "./${page#"$prefix/"}" "./$docdir/copyright" | sort >"$tmp/expected"
   check "nothing else is installed" cmp -s "$tmp/files" "$tmp/expected"
 
   echo "# DESTDIR=$tmp/stage cmake --install $build --prefix /usr"
   DESTDIR=$tmp/stage cmake --install "$build" --prefix /usr >"$tmp/stage.log"
   check "a staged install keeps to DESTDIR/usr/$bindir" test -x "$tmp/stage/usr/$bindir/servisy"
   check "and DESTDIR/usr/$mandir/man6" test -e "$tmp/stage/usr/${page#"$prefix/"}"
+  check "and DESTDIR/usr/$docdir" test -f "$tmp/stage/usr/$docdir/copyright"
 }
 
 # Field NAME of the package's control file.
@@ -156,6 +196,7 @@ test_deb() {
   else
     check "./usr/share/man/man6/servisy.6, 0644" entry_is "$tmp/contents" ./usr/share/man/man6/servisy.6 -rw-r--r--
   fi
+  check "./usr/share/doc/servisy/copyright, 0644" entry_is "$tmp/contents" ./usr/share/doc/servisy/copyright -rw-r--r--
   check "nothing in ./usr/bin" no_entry_under "$tmp/contents" ./usr/bin
   check "nothing outside ./usr" all_under_usr "$tmp/contents"
   check "everything belongs to root" all_owned_by_root "$tmp/contents"
@@ -164,6 +205,7 @@ test_deb() {
   dpkg-deb -x "$deb" "$tmp/unpacked"
   check "the packaged program runs and greets" runs_and_greets "$tmp/unpacked/usr/games/servisy"
   check "the packaged program is stripped" not_carrying_symbols "$tmp/unpacked/usr/games/servisy"
+  check_copyright "$tmp/unpacked/usr/share/doc/servisy/copyright" "$source"
 
   # A tree configured the ordinary way puts the program in bin; a .deb made
   # from it would break the games policy, so cpack must refuse and say why.
@@ -186,8 +228,6 @@ empty() { [ ! -s "$1" ]; }
 # lexgrog reads the NAME line the way mandb does for whatis and apropos.
 whatis_reads() { lexgrog "$1" | grep -F '"servisy - ' >/dev/null; }
 at_least() { [ "$1" -ge "$2" ]; }
-# The year and holder of LICENSE's "Copyright (c) YEAR HOLDER" line.
-license_holder() { sed -n 's/^Copyright (c) //p' "$1"; }
 
 test_manpage() {
   local source=$1
@@ -229,8 +269,8 @@ test_manpage() {
 }
 
 case ${1:-} in
-  install) [ $# -eq 6 ] || { echo "usage: $0 install SOURCE_DIR BUILD_DIR PROGRAM BINDIR MANDIR" >&2; exit 2; }
-    test_install "$2" "$3" "$4" "$5" "$6" ;;
+  install) [ $# -eq 7 ] || { echo "usage: $0 install SOURCE_DIR BUILD_DIR PROGRAM BINDIR MANDIR DOCDIR" >&2; exit 2; }
+    test_install "$2" "$3" "$4" "$5" "$6" "$7" ;;
   deb) [ $# -ge 3 ] || { echo "usage: $0 deb SOURCE_DIR VERSION [CXX_COMPILER]" >&2; exit 2; }
     test_deb "$2" "$3" "${4:-}" ;;
   manpage) [ $# -eq 2 ] || { echo "usage: $0 manpage SOURCE_DIR" >&2; exit 2; }
