@@ -61,13 +61,22 @@ gzip_without_name_or_time() {
   (((0x${header:6:2} & 0x08) == 0)) && [ "${header:8:8}" = 00000000 ]
 }
 
-# The installed page, compressed or not, is the one in the source.
-page_matches_source() {
-  local page=$1 source=$2
-  case $page in
-    *.gz) gzip -dc "$page" | cmp -s - "$source" ;;
-    *) cmp -s "$page" "$source" ;;
+# The installed file, compressed or not, is the one in the source.
+matches_source() {
+  local file=$1 source=$2
+  case $file in
+    *.gz) gzip -dc "$file" | cmp -s - "$source" ;;
+    *) cmp -s "$file" "$source" ;;
   esac
+}
+# The latest version in a changelog, compressed or not, read as dpkg reads
+# a Debian changelog.
+changelog_version_is() {
+  case $1 in
+    *.gz) gzip -dc "$1" >"$tmp/changelog" ;;
+    *) cp "$1" "$tmp/changelog" ;;
+  esac
+  [ "$(dpkg-parsechangelog -l "$tmp/changelog" -S Version 2>/dev/null)" = "$2" ]
 }
 
 # The year and holder of LICENSE's "Copyright (c) YEAR HOLDER" line.
@@ -122,7 +131,7 @@ test_install() {
   check "one page in PREFIX/$mandir/man6" count_is "${#pages[@]}" 1
   local page=${pages[0]:-$prefix/$mandir/man6/servisy.6}
   check "the page is mode 644" file_mode "$page" 644
-  check "the page is the one in man/servisy.6" page_matches_source "$page" "$source/man/servisy.6"
+  check "the page is the one in man/servisy.6" matches_source "$page" "$source/man/servisy.6"
   if [[ $page == *.gz ]]; then
     check "the page is compressed with gzip -9n" gzip_without_name_or_time "$page"
   fi
@@ -133,8 +142,18 @@ test_install() {
   check "and is mode 644" file_mode "$copyright" 644
   check_copyright "$copyright" "$source"
 
+  local changelogs=("$prefix/$docdir"/changelog*)
+  check "one changelog in PREFIX/$docdir" count_is "${#changelogs[@]}" 1
+  local changelog=${changelogs[0]:-$prefix/$docdir/changelog}
+  check "the changelog is mode 644" file_mode "$changelog" 644
+  check "the changelog is CHANGELOG" matches_source "$changelog" "$source/CHANGELOG"
+  if [[ $changelog == *.gz ]]; then
+    check "the changelog is compressed with gzip -9n" gzip_without_name_or_time "$changelog"
+  fi
+
   (cd "$prefix" && find . -type f | sort) >"$tmp/files"
-  printf '%s\n' "./$bindir/servisy" "./${page#"$prefix/"}" "./$docdir/copyright" | sort >"$tmp/expected"
+  printf '%s\n' "./$bindir/servisy" "./${page#"$prefix/"}" "./$docdir/copyright" "./${changelog#"$prefix/"}" |
+    sort >"$tmp/expected"
   check "nothing else is installed" cmp -s "$tmp/files" "$tmp/expected"
 
   echo "# DESTDIR=$tmp/stage cmake --install $build --prefix /usr"
@@ -197,6 +216,9 @@ test_deb() {
     check "./usr/share/man/man6/servisy.6, 0644" entry_is "$tmp/contents" ./usr/share/man/man6/servisy.6 -rw-r--r--
   fi
   check "./usr/share/doc/servisy/copyright, 0644" entry_is "$tmp/contents" ./usr/share/doc/servisy/copyright -rw-r--r--
+  # A native package's changelog: lintian wants this name, and no
+  # changelog.Debian.gz beside it.
+  check "./usr/share/doc/servisy/changelog.gz, 0644" entry_is "$tmp/contents" ./usr/share/doc/servisy/changelog.gz -rw-r--r--
   check "nothing in ./usr/bin" no_entry_under "$tmp/contents" ./usr/bin
   check "nothing outside ./usr" all_under_usr "$tmp/contents"
   check "everything belongs to root" all_owned_by_root "$tmp/contents"
@@ -206,6 +228,7 @@ test_deb() {
   check "the packaged program runs and greets" runs_and_greets "$tmp/unpacked/usr/games/servisy"
   check "the packaged program is stripped" not_carrying_symbols "$tmp/unpacked/usr/games/servisy"
   check_copyright "$tmp/unpacked/usr/share/doc/servisy/copyright" "$source"
+  check "the changelog's latest entry is $version" changelog_version_is "$tmp/unpacked/usr/share/doc/servisy/changelog.gz" "$version"
 
   # A tree configured the ordinary way puts the program in bin; a .deb made
   # from it would break the games policy, so cpack must refuse and say why.
