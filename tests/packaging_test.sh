@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks what servisy installs and packages, as a user or Debian sees it:
-#   packaging_test.sh install SOURCE_DIR BUILD_DIR PROGRAM BINDIR MANDIR DOCDIR
+#   packaging_test.sh install SOURCE_DIR BUILD_DIR PROGRAM BINDIR MANDIR DOCDIR DATADIR
 #   packaging_test.sh deb SOURCE_DIR VERSION [CXX_COMPILER]
 #   packaging_test.sh manpage SOURCE_DIR
 # Everything goes to a temporary directory; nothing is installed on the
@@ -113,11 +113,37 @@ check_copyright() {
   check "and the text of LICENSE" stanza_license_is "$file" "$source/LICENSE"
 }
 
+# desktop-file-validate finds nothing at all to say, not even a hint.
+validates_quietly() {
+  desktop-file-validate "$1" >"$tmp/validate.log" 2>&1 || { sed 's/^/  /' "$tmp/validate.log"; return 1; }
+  [ ! -s "$tmp/validate.log" ] || { sed 's/^/  /' "$tmp/validate.log"; return 1; }
+}
+# The program that KEY (Exec or TryExec) names, looked up on PATH=DIR as a
+# desktop does, is PROGRAM.
+desktop_finds() {
+  local command
+  command=$(sed -n "s/^$2=\([^ ]*\).*/\1/p" "$1")
+  [ -n "$command" ] && [ "$(PATH=$3 command -v "$command")" = "$4" ]
+}
+line_matches() { grep -qxE -- "$2" "$1"; }
+check_desktop_entry() {
+  local entry=$1 bindir=$2 program=$3
+  check "desktop-file-validate passes it quietly" validates_quietly "$entry"
+  for line in Type=Application Terminal=true; do
+    check "it has $line" has_line "$entry" "$line"
+  done
+  check "it has a Comment" line_matches "$entry" 'Comment=.*[^[:space:]].*'
+  check "it is in the Game category" line_matches "$entry" 'Categories=(.*;)?Game;.*'
+  for key in Exec TryExec; do
+    check "its $key finds the program on a PATH with $bindir" desktop_finds "$entry" "$key" "$bindir" "$program"
+  done
+}
+
 # man justifies the NAME line, so the blanks around its dash may be doubled.
 renders_name() { MANWIDTH=80 LC_ALL=C man -l "$1" 2>/dev/null | grep -E '^ +servisy +- ' >/dev/null; }
 
 test_install() {
-  local source=$1 build=$2 program=$3 bindir=$4 mandir=$5 docdir=$6
+  local source=$1 build=$2 program=$3 bindir=$4 mandir=$5 docdir=$6 datadir=$7
   local prefix=$tmp/prefix
 
   echo "# cmake --install $build --prefix $prefix"
@@ -151,9 +177,14 @@ test_install() {
     check "the changelog is compressed with gzip -9n" gzip_without_name_or_time "$changelog"
   fi
 
+  local entry=$prefix/$datadir/applications/servisy.desktop
+  check "the desktop entry is in PREFIX/$datadir/applications" test -f "$entry"
+  check "and is mode 644" file_mode "$entry" 644
+  check_desktop_entry "$entry" "$prefix/$bindir" "$exe"
+
   (cd "$prefix" && find . -type f | sort) >"$tmp/files"
-  printf '%s\n' "./$bindir/servisy" "./${page#"$prefix/"}" "./$docdir/copyright" "./${changelog#"$prefix/"}" |
-    sort >"$tmp/expected"
+  printf '%s\n' "./$bindir/servisy" "./${page#"$prefix/"}" "./$docdir/copyright" "./${changelog#"$prefix/"}" \
+    "./$datadir/applications/servisy.desktop" | sort >"$tmp/expected"
   check "nothing else is installed" cmp -s "$tmp/files" "$tmp/expected"
 
   echo "# DESTDIR=$tmp/stage cmake --install $build --prefix /usr"
@@ -161,6 +192,7 @@ test_install() {
   check "a staged install keeps to DESTDIR/usr/$bindir" test -x "$tmp/stage/usr/$bindir/servisy"
   check "and DESTDIR/usr/$mandir/man6" test -e "$tmp/stage/usr/${page#"$prefix/"}"
   check "and DESTDIR/usr/$docdir" test -f "$tmp/stage/usr/$docdir/copyright"
+  check "and DESTDIR/usr/$datadir/applications" test -f "$tmp/stage/usr/$datadir/applications/servisy.desktop"
 }
 
 # Field NAME of the package's control file.
@@ -219,6 +251,7 @@ test_deb() {
   # A native package's changelog: lintian wants this name, and no
   # changelog.Debian.gz beside it.
   check "./usr/share/doc/servisy/changelog.gz, 0644" entry_is "$tmp/contents" ./usr/share/doc/servisy/changelog.gz -rw-r--r--
+  check "./usr/share/applications/servisy.desktop, 0644" entry_is "$tmp/contents" ./usr/share/applications/servisy.desktop -rw-r--r--
   check "nothing in ./usr/bin" no_entry_under "$tmp/contents" ./usr/bin
   check "nothing outside ./usr" all_under_usr "$tmp/contents"
   check "everything belongs to root" all_owned_by_root "$tmp/contents"
@@ -228,6 +261,8 @@ test_deb() {
   check "the packaged program runs and greets" runs_and_greets "$tmp/unpacked/usr/games/servisy"
   check "the packaged program is stripped" not_carrying_symbols "$tmp/unpacked/usr/games/servisy"
   check_copyright "$tmp/unpacked/usr/share/doc/servisy/copyright" "$source"
+  check_desktop_entry "$tmp/unpacked/usr/share/applications/servisy.desktop" \
+    "$tmp/unpacked/usr/games" "$tmp/unpacked/usr/games/servisy"
   check "the changelog's latest entry is $version" changelog_version_is "$tmp/unpacked/usr/share/doc/servisy/changelog.gz" "$version"
 
   # A tree configured the ordinary way puts the program in bin; a .deb made
@@ -292,8 +327,8 @@ test_manpage() {
 }
 
 case ${1:-} in
-  install) [ $# -eq 7 ] || { echo "usage: $0 install SOURCE_DIR BUILD_DIR PROGRAM BINDIR MANDIR DOCDIR" >&2; exit 2; }
-    test_install "$2" "$3" "$4" "$5" "$6" "$7" ;;
+  install) [ $# -eq 8 ] || { echo "usage: $0 install SOURCE_DIR BUILD_DIR PROGRAM BINDIR MANDIR DOCDIR DATADIR" >&2; exit 2; }
+    test_install "$2" "$3" "$4" "$5" "$6" "$7" "$8" ;;
   deb) [ $# -ge 3 ] || { echo "usage: $0 deb SOURCE_DIR VERSION [CXX_COMPILER]" >&2; exit 2; }
     test_deb "$2" "$3" "${4:-}" ;;
   manpage) [ $# -eq 2 ] || { echo "usage: $0 manpage SOURCE_DIR" >&2; exit 2; }
