@@ -210,6 +210,13 @@ no_entry_under() { ! awk '{ print $6 }' "$1" | grep "^$2" >/dev/null; }
 all_under_usr() { awk '$6 !~ /^\.\/usr\// { bad = 1 } END { exit bad }' "$1"; }
 all_owned_by_root() { awk '$2 != "root/root" { bad = 1 } END { exit bad }' "$1"; }
 dirs_are_0755() { awk '/^d/ && $1 != "drwxr-xr-x" { bad = 1 } END { exit bad }' "$1"; }
+# lintian, as Debian's archive runs it, finds no error and no warning; the
+# tags it names are shown. Its own temporary files go to the test's.
+lintian_clean() {
+  TMPDIR=$tmp lintian --fail-on error,warning --no-tag-display-limit "$1" >"$tmp/lintian.log" 2>&1 && return 0
+  grep -v '^running with root privileges' "$tmp/lintian.log" | sed 's/^/  /'
+  return 1
+}
 not_carrying_symbols() { ! readelf -S "$1" | grep -F '.symtab' >/dev/null; }
 
 test_deb() {
@@ -239,6 +246,8 @@ test_deb() {
   check "Description has a summary and a body" description_complete
   check "Depends names libc6" field_has Depends '(^|, )libc6( |,|$)'
   check "Depends names libstdc++6" field_has Depends '(^|, )libstdc\+\+6( |,|$)'
+
+  check "lintian finds no error and no warning" lintian_clean "$deb"
 
   dpkg-deb -c "$deb" >"$tmp/contents"
   check "./usr/games/servisy, 0755" entry_is "$tmp/contents" ./usr/games/servisy -rwxr-xr-x
