@@ -6,7 +6,8 @@ set(SERVISY_PACKAGING_TEST "${CMAKE_SOURCE_DIR}/tests/packaging_test.sh")
 add_test(NAME Packaging.install
   COMMAND bash "${SERVISY_PACKAGING_TEST}" install
     "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}" "$<TARGET_FILE:servisy>"
-    "${SERVISY_INSTALL_BINDIR}" "${CMAKE_INSTALL_MANDIR}")
+    "${SERVISY_INSTALL_BINDIR}" "${CMAKE_INSTALL_MANDIR}" "${CMAKE_INSTALL_DOCDIR}"
+    "${CMAKE_INSTALL_DATADIR}")
 # Builds a Release tree of its own in a temporary directory, so that the
 # package holds neither sanitizers nor this tree's options.
 add_test(NAME Packaging.deb

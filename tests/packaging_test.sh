@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks what servisy installs and packages, as a user or Debian sees it:
-#   packaging_test.sh install SOURCE_DIR BUILD_DIR PROGRAM BINDIR MANDIR
+#   packaging_test.sh install SOURCE_DIR BUILD_DIR PROGRAM BINDIR MANDIR DOCDIR DATADIR
 #   packaging_test.sh deb SOURCE_DIR VERSION [CXX_COMPILER]
 #   packaging_test.sh manpage SOURCE_DIR
 # Everything goes to a temporary directory; nothing is installed on the
@@ -61,20 +61,89 @@ gzip_without_name_or_time() {
   (((0x${header:6:2} & 0x08) == 0)) && [ "${header:8:8}" = 00000000 ]
 }
 
-# The installed page, compressed or not, is the one in the source.
-page_matches_source() {
-  local page=$1 source=$2
-  case $page in
-    *.gz) gzip -dc "$page" | cmp -s - "$source" ;;
-    *) cmp -s "$page" "$source" ;;
+# The installed file, compressed or not, is the one in the source.
+matches_source() {
+  local file=$1 source=$2
+  case $file in
+    *.gz) gzip -dc "$file" | cmp -s - "$source" ;;
+    *) cmp -s "$file" "$source" ;;
   esac
+}
+# The latest version in a changelog, compressed or not, read as dpkg reads
+# a Debian changelog.
+changelog_version_is() {
+  case $1 in
+    *.gz) gzip -dc "$1" >"$tmp/changelog" ;;
+    *) cp "$1" "$tmp/changelog" ;;
+  esac
+  [ "$(dpkg-parsechangelog -l "$tmp/changelog" -S Version 2>/dev/null)" = "$2" ]
+}
+
+# The year and holder of LICENSE's "Copyright (c) YEAR HOLDER" line.
+license_holder() { sed -n 's/^Copyright (c) //p' "$1"; }
+# The text of LICENSE below that line, from its first line that is not empty.
+license_text() { sed '1,/^Copyright (c) /d' "$1" | sed '/./,$!d'; }
+
+# Debian's machine-readable copyright file (copyright-format 1.0).
+copyright_format_line() {
+  [ "$(head -n 1 "$1")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]
+}
+# The stanza (stanzas are apart by empty lines) that has "Files: *".
+files_stanza() { awk -v RS= '$0 ~ /(^|\n)Files: \*(\n|$)/ { print; exit }' "$1"; }
+stanza_field_is() { [ "$(files_stanza "$1" | sed -n "s/^$2: //p")" = "$3" ]; }
+# The continuation lines of "License: MIT" in that stanza, unindented and
+# with " ." for an empty line undone, are LICENSE's text. The format has no
+# other way to write an empty line: a blank one is kept as a fault.
+stanza_license_is() {
+  files_stanza "$1" | awk '/^License: MIT$/ { on = 1; next }
+    on && /^ / { line = substr($0, 2)
+      if (line == ".") line = ""; else if (line ~ /^[[:space:]]*$/) line = "<blank, not \" .\">"
+      print line; next }
+    on { exit }' >"$tmp/stanza-license"
+  license_text "$2" >"$tmp/license-text"
+  [ -s "$tmp/license-text" ] && cmp -s "$tmp/stanza-license" "$tmp/license-text"
+}
+check_copyright() {
+  local file=$1 source=$2 holder
+  holder=$(license_holder "$source/LICENSE")
+  check "the copyright file names its format" copyright_format_line "$file"
+  check "its Upstream-Name is servisy" has_line "$file" "Upstream-Name: servisy"
+  check "its Files: * stanza is License: MIT" stanza_field_is "$file" License MIT
+  check "with the holder of LICENSE" stanza_field_is "$file" Copyright "${holder:-<not found in LICENSE>}"
+  check "and the text of LICENSE" stanza_license_is "$file" "$source/LICENSE"
+}
+
+# desktop-file-validate finds nothing at all to say, not even a hint.
+validates_quietly() {
+  desktop-file-validate "$1" >"$tmp/validate.log" 2>&1 || { sed 's/^/  /' "$tmp/validate.log"; return 1; }
+  [ ! -s "$tmp/validate.log" ] || { sed 's/^/  /' "$tmp/validate.log"; return 1; }
+}
+# The program that KEY (Exec or TryExec) names, looked up on PATH=DIR as a
+# desktop does, is PROGRAM.
+desktop_finds() {
+  local command
+  command=$(sed -n "s/^$2=\([^ ]*\).*/\1/p" "$1")
+  [ -n "$command" ] && [ "$(PATH=$3 command -v "$command")" = "$4" ]
+}
+line_matches() { grep -qxE -- "$2" "$1"; }
+check_desktop_entry() {
+  local entry=$1 bindir=$2 program=$3
+  check "desktop-file-validate passes it quietly" validates_quietly "$entry"
+  for line in Type=Application Terminal=true; do
+    check "it has $line" has_line "$entry" "$line"
+  done
+  check "it has a Comment" line_matches "$entry" 'Comment=.*[^[:space:]].*'
+  check "it is in the Game category" line_matches "$entry" 'Categories=(.*;)?Game;.*'
+  for key in Exec TryExec; do
+    check "its $key finds the program on a PATH with $bindir" desktop_finds "$entry" "$key" "$bindir" "$program"
+  done
 }
 
 # man justifies the NAME line, so the blanks around its dash may be doubled.
 renders_name() { MANWIDTH=80 LC_ALL=C man -l "$1" 2>/dev/null | grep -E '^ +servisy +- ' >/dev/null; }
 
 test_install() {
-  local source=$1 build=$2 program=$3 bindir=$4 mandir=$5
+  local source=$1 build=$2 program=$3 bindir=$4 mandir=$5 docdir=$6 datadir=$7
   local prefix=$tmp/prefix
 
   echo "# cmake --install $build --prefix $prefix"
@@ -88,20 +157,42 @@ test_install() {
   check "one page in PREFIX/$mandir/man6" count_is "${#pages[@]}" 1
   local page=${pages[0]:-$prefix/$mandir/man6/servisy.6}
   check "the page is mode 644" file_mode "$page" 644
-  check "the page is the one in man/servisy.6" page_matches_source "$page" "$source/man/servisy.6"
+  check "the page is the one in man/servisy.6" matches_source "$page" "$source/man/servisy.6"
   if [[ $page == *.gz ]]; then
     check "the page is compressed with gzip -9n" gzip_without_name_or_time "$page"
   fi
   check "the installed page renders" renders_name "$page"
 
+  local copyright=$prefix/$docdir/copyright
+  check "the copyright file is in PREFIX/$docdir" test -f "$copyright"
+  check "and is mode 644" file_mode "$copyright" 644
+  check_copyright "$copyright" "$source"
+
+  local changelogs=("$prefix/$docdir"/changelog*)
+  check "one changelog in PREFIX/$docdir" count_is "${#changelogs[@]}" 1
+  local changelog=${changelogs[0]:-$prefix/$docdir/changelog}
+  check "the changelog is mode 644" file_mode "$changelog" 644
+  check "the changelog is CHANGELOG" matches_source "$changelog" "$source/CHANGELOG"
+  if [[ $changelog == *.gz ]]; then
+    check "the changelog is compressed with gzip -9n" gzip_without_name_or_time "$changelog"
+  fi
+
+  local entry=$prefix/$datadir/applications/servisy.desktop
+  check "the desktop entry is in PREFIX/$datadir/applications" test -f "$entry"
+  check "and is mode 644" file_mode "$entry" 644
+  check_desktop_entry "$entry" "$prefix/$bindir" "$exe"
+
   (cd "$prefix" && find . -type f | sort) >"$tmp/files"
-  printf '%s\n' "./$bindir/servisy" "./${page#"$prefix/"}" | sort >"$tmp/expected"
+  printf '%s\n' "./$bindir/servisy" "./${page#"$prefix/"}" "./$docdir/copyright" "./${changelog#"$prefix/"}" \
+    "./$datadir/applications/servisy.desktop" | sort >"$tmp/expected"
   check "nothing else is installed" cmp -s "$tmp/files" "$tmp/expected"
 
   echo "# DESTDIR=$tmp/stage cmake --install $build --prefix /usr"
   DESTDIR=$tmp/stage cmake --install "$build" --prefix /usr >"$tmp/stage.log"
   check "a staged install keeps to DESTDIR/usr/$bindir" test -x "$tmp/stage/usr/$bindir/servisy"
   check "and DESTDIR/usr/$mandir/man6" test -e "$tmp/stage/usr/${page#"$prefix/"}"
+  check "and DESTDIR/usr/$docdir" test -f "$tmp/stage/usr/$docdir/copyright"
+  check "and DESTDIR/usr/$datadir/applications" test -f "$tmp/stage/usr/$datadir/applications/servisy.desktop"
 }
 
 # Field NAME of the package's control file.
@@ -119,6 +210,13 @@ no_entry_under() { ! awk '{ print $6 }' "$1" | grep "^$2" >/dev/null; }
 all_under_usr() { awk '$6 !~ /^\.\/usr\// { bad = 1 } END { exit bad }' "$1"; }
 all_owned_by_root() { awk '$2 != "root/root" { bad = 1 } END { exit bad }' "$1"; }
 dirs_are_0755() { awk '/^d/ && $1 != "drwxr-xr-x" { bad = 1 } END { exit bad }' "$1"; }
+# lintian, as Debian's archive runs it, finds no error and no warning; the
+# tags it names are shown. Its own temporary files go to the test's.
+lintian_clean() {
+  TMPDIR=$tmp lintian --fail-on error,warning --no-tag-display-limit "$1" >"$tmp/lintian.log" 2>&1 && return 0
+  grep -v '^running with root privileges' "$tmp/lintian.log" | sed 's/^/  /'
+  return 1
+}
 not_carrying_symbols() { ! readelf -S "$1" | grep -F '.symtab' >/dev/null; }
 
 test_deb() {
@@ -149,6 +247,8 @@ test_deb() {
   check "Depends names libc6" field_has Depends '(^|, )libc6( |,|$)'
   check "Depends names libstdc++6" field_has Depends '(^|, )libstdc\+\+6( |,|$)'
 
+  check "lintian finds no error and no warning" lintian_clean "$deb"
+
   dpkg-deb -c "$deb" >"$tmp/contents"
   check "./usr/games/servisy, 0755" entry_is "$tmp/contents" ./usr/games/servisy -rwxr-xr-x
   if grep -qF ./usr/share/man/man6/servisy.6.gz "$tmp/contents"; then
@@ -156,6 +256,11 @@ test_deb() {
   else
     check "./usr/share/man/man6/servisy.6, 0644" entry_is "$tmp/contents" ./usr/share/man/man6/servisy.6 -rw-r--r--
   fi
+  check "./usr/share/doc/servisy/copyright, 0644" entry_is "$tmp/contents" ./usr/share/doc/servisy/copyright -rw-r--r--
+  # A native package's changelog: lintian wants this name, and no
+  # changelog.Debian.gz beside it.
+  check "./usr/share/doc/servisy/changelog.gz, 0644" entry_is "$tmp/contents" ./usr/share/doc/servisy/changelog.gz -rw-r--r--
+  check "./usr/share/applications/servisy.desktop, 0644" entry_is "$tmp/contents" ./usr/share/applications/servisy.desktop -rw-r--r--
   check "nothing in ./usr/bin" no_entry_under "$tmp/contents" ./usr/bin
   check "nothing outside ./usr" all_under_usr "$tmp/contents"
   check "everything belongs to root" all_owned_by_root "$tmp/contents"
@@ -164,6 +269,10 @@ test_deb() {
   dpkg-deb -x "$deb" "$tmp/unpacked"
   check "the packaged program runs and greets" runs_and_greets "$tmp/unpacked/usr/games/servisy"
   check "the packaged program is stripped" not_carrying_symbols "$tmp/unpacked/usr/games/servisy"
+  check_copyright "$tmp/unpacked/usr/share/doc/servisy/copyright" "$source"
+  check_desktop_entry "$tmp/unpacked/usr/share/applications/servisy.desktop" \
+    "$tmp/unpacked/usr/games" "$tmp/unpacked/usr/games/servisy"
+  check "the changelog's latest entry is $version" changelog_version_is "$tmp/unpacked/usr/share/doc/servisy/changelog.gz" "$version"
 
   # A tree configured the ordinary way puts the program in bin; a .deb made
   # from it would break the games policy, so cpack must refuse and say why.
@@ -201,13 +310,18 @@ test_manpage() {
   done
   local text=$tmp/page.C
 
-  for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT 'EXIT STATUS' 'SCRIPTED USE'; do
+  for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT 'EXIT STATUS' 'SCRIPTED USE' COPYRIGHT; do
     check "section $section" has_line "$text" "$section"
   done
   for variable in TERM NO_COLOR TZ; do
     check "ENVIRONMENT has $variable" has_tag "$text" "$variable"
   done
   check "whatis can read the NAME line" whatis_reads "$page"
+  # The holder and year as LICENSE gives them, and the licence by name.
+  local holder
+  holder=$(license_holder "$source/LICENSE")
+  check "COPYRIGHT names the holder of LICENSE" has_line "$text" "Copyright (C) ${holder:-<not found in LICENSE>}."
+  check "and the MIT licence" contains "$text" "MIT licence"
 
   # The menu as menu/menu.cpp prints it, so that a changed menu shows here.
   local menu=$tmp/menu-lines
@@ -222,8 +336,8 @@ test_manpage() {
 }
 
 case ${1:-} in
-  install) [ $# -eq 6 ] || { echo "usage: $0 install SOURCE_DIR BUILD_DIR PROGRAM BINDIR MANDIR" >&2; exit 2; }
-    test_install "$2" "$3" "$4" "$5" "$6" ;;
+  install) [ $# -eq 8 ] || { echo "usage: $0 install SOURCE_DIR BUILD_DIR PROGRAM BINDIR MANDIR DOCDIR DATADIR" >&2; exit 2; }
+    test_install "$2" "$3" "$4" "$5" "$6" "$7" "$8" ;;
   deb) [ $# -ge 3 ] || { echo "usage: $0 deb SOURCE_DIR VERSION [CXX_COMPILER]" >&2; exit 2; }
     test_deb "$2" "$3" "${4:-}" ;;
   manpage) [ $# -eq 2 ] || { echo "usage: $0 manpage SOURCE_DIR" >&2; exit 2; }
