@@ -364,6 +364,19 @@ TEST_P(JobControl, SuspendInTimerAndResumeHidesTheCursorAgain) {
   EXPECT_TRUE(shell_->wait_until([&] { return !shell_->cursor_visible(); })) << visible(shell_->raw());
 }
 
+// The console holds the line being typed: a stop and a resume lose none of it.
+TEST_P(JobControl, SuspendInALineReadKeepsWhatWasTyped) {
+  shell_->send("4");
+  ASSERT_TRUE(shell_->wait_for(texts::kPriceAsk)) << shell_->screen_text();
+  shell_->send("2.55\x7f");
+  ASSERT_TRUE(shell_->wait_until([&] { return shell_->cursor().col == 6; })) << shell_->screen_text();
+  ASSERT_NO_FATAL_FAILURE(suspend());
+  resume();
+  shell_->wait_until([&] { return (shell_->slave_modes().c_lflag & ICANON) == 0; });
+  shell_->send(" 3\r");
+  EXPECT_TRUE(shell_->wait_for("Stoimost':7.50")) << shell_->screen_text();
+}
+
 TEST_P(JobControl, ContinuedInTheBackgroundItDoesNotSpin) {
   ASSERT_NO_FATAL_FAILURE(suspend());
   shell_->clear_raw();
