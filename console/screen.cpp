@@ -1,9 +1,5 @@
 #include "console/screen.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +8,7 @@
 #include "console/attr.h"
 #include "console/console.h"
 #include "console/screen_model.h"
+#include "console/terminal.h"
 #include "console/utf8.h"
 
 namespace servisy {
@@ -34,19 +31,8 @@ constexpr std::size_t block = 512;
 constexpr char release[] = "\x1b[m\x1b[?25h";
 constexpr char hide[] = "\x1b[?25l";
 
-bool send(const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(STDOUT_FILENO, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
 bool drain() {
-  bool ok = gone || send(out, out_len);
+  bool ok = gone || terminal_write(std::string_view(out, out_len));
   out_len = 0;
   if (!ok) gone = true;
   return ok;
@@ -55,7 +41,7 @@ bool drain() {
 void add(std::string_view s) {
   if (out_len + s.size() > sizeof out && !drain()) throw session_over{};
   if (s.size() > sizeof out) {
-    if (!gone && !send(s.data(), s.size())) {
+    if (!gone && !terminal_write(s)) {
       gone = true;
       throw session_over{};
     }
@@ -131,15 +117,14 @@ void screen_start() {
   model = ScreenModel{};
   cursor_hidden = 0;
   out_len = 0;
-  to_terminal = isatty(STDOUT_FILENO);
+  to_terminal = output_is_terminal();
   const char* term = std::getenv("TERM");
   escapes = to_terminal && term && *term && std::strcmp(term, "dumb") != 0;
   const char* no_colour = std::getenv("NO_COLOR");
   colours = escapes && !(no_colour && *no_colour);
-  winsize size{};
   // A narrower terminal wraps by itself; an unknown width counts as 80.
-  wraps = to_terminal && (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 ||
-                          size.ws_col >= ScreenModel::columns);
+  int width = to_terminal ? terminal_columns() : 0;
+  wraps = to_terminal && (width == 0 || width >= ScreenModel::columns);
   utf8 = locale_is_utf8();
 }
 

@@ -1,7 +1,9 @@
 #include "console/terminal.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,43 +17,99 @@
 namespace servisy {
 namespace {
 
+// Set before the handlers are installed and only read by them afterwards.
 termios original{}, key_mode{};
 bool keyboard_tty = false;
+sigset_t held_signals;  // the signals whose handlers give the terminal back
+
 volatile std::sig_atomic_t active = 0;  // the terminal is ours
 
 char input[512];  // bytes read and not yet taken
 std::size_t input_len = 0;
 bool ended = false;
 
-void write_all(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+// The signals whose handlers touch the terminal stay blocked while one is
+// in scope, so that none runs in the middle of a write (its reset bytes
+// inside a half-written escape sequence) or of a mode change.
+class SignalsHeld {
+ public:
+  SignalsHeld() { sigprocmask(SIG_BLOCK, &held_signals, &was_); }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &was_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t was_;
+};
+
+long long now_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+}
+
+// Waits until fd is ready for `events`; false when timeout_ms (-1: no
+// limit) ran out first. An interrupted wait goes on for the time left.
+bool wait_ready(int fd, short events, int timeout_ms) {
+  long long end = now_ms() + timeout_ms;
+  for (;;) {
+    pollfd p{fd, events, 0};
+    int left = timeout_ms < 0 ? -1 : static_cast<int>(std::max(0LL, end - now_ms()));
+    int r = poll(&p, 1, left);
+    if (r > 0) return true;
+    if (r == 0) return false;
+    if (errno != EINTR) return true;  // let the read or write report it
   }
 }
 
+// The one write loop, safe in a signal handler. A terminal that takes no
+// output for now (O_NONBLOCK set by some other program, and Ctrl-S) is
+// waited for; only a write that really fails (EIO, EPIPE) gives false.
+bool write_fully(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      wait_ready(STDOUT_FILENO, POLLOUT, -1);
+    } else if (n == 0 || errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool get_mode(int fd, termios& mode) {
+  while (tcgetattr(fd, &mode) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
 // TCSANOW, never TCSAFLUSH: keys typed ahead must survive a mode change.
+// An interrupted change is made again, so that none is skipped.
 void set_mode(const termios& mode) {
-  if (keyboard_tty) tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+  if (!keyboard_tty) return;
+  while (tcsetattr(STDIN_FILENO, TCSANOW, &mode) != 0 && errno == EINTR) {
+  }
 }
 
 void give_back() {
-  write_all(screen_release_bytes());
+  write_fully(screen_release_bytes());
   set_mode(original);
 }
 
 void take_again() {
   set_mode(key_mode);
-  write_all(screen_resume_bytes());
+  write_fully(screen_resume_bytes());
 }
 
-void handle(int sig, void (*handler)(int)) {
+// Every handler runs with all the held signals blocked, so no other one
+// can cut into it.
+void handle(int sig, void (*handler)(int), int flags = SA_RESTART) {
   struct sigaction sa{};
   sa.sa_handler = handler;
-  sa.sa_flags = SA_RESTART;
-  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  sa.sa_mask = held_signals;
   sigaction(sig, &sa, nullptr);
 }
 
@@ -65,19 +123,22 @@ void raise_default(int sig) {
   raise(sig);
 }
 
+// Die of the signal itself, so that the shell sees the real cause (and a
+// crash still leaves its core).
 void on_fatal(int sig) {
   terminal_restore();
-  raise_default(sig);  // die of the signal itself, so the shell sees the real cause
+  raise_default(sig);
 }
 
 void on_stop(int) {
   int saved = errno;
-  if (active) give_back();
+  bool ours = active;
+  if (ours) give_back();
   raise_default(SIGTSTP);
   // Continued, or never stopped: an orphaned process group (the program
   // started straight from a terminal window) has the stop dropped, and then
   // no SIGCONT comes to take the terminal again.
-  if (active) take_again();
+  if (ours && active) take_again();
   handle(SIGTSTP, on_stop);
   errno = saved;
 }
@@ -93,19 +154,36 @@ void on_continue(int) {
   std::abort();
 }
 
-bool wait_readable(int timeout_ms) {
-  pollfd p{STDIN_FILENO, POLLIN, 0};
-  for (;;) {
-    int r = poll(&p, 1, timeout_ms);
-    if (r >= 0) return r > 0;
-    if (errno != EINTR) return true;  // let the read report it
-  }
-}
+// A crash on an overflowed stack still has a stack to give the terminal
+// back on.
+alignas(16) char crash_stack[64 * 1024];
+
+constexpr int kept_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 }  // namespace
 
+bool output_is_terminal() {
+  termios mode;
+  return get_mode(STDOUT_FILENO, mode);
+}
+
+int terminal_columns() {
+  winsize size{};
+  while (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0)
+    if (errno != EINTR) return 0;
+  return size.ws_col;
+}
+
+bool terminal_write(std::string_view bytes) {
+  SignalsHeld held;
+  return write_fully(bytes);
+}
+
 void terminal_start() {
-  keyboard_tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &original) == 0;
+  sigemptyset(&held_signals);
+  for (int sig : kept_signals) sigaddset(&held_signals, sig);
+  keyboard_tty = get_mode(STDIN_FILENO, original);
   if (keyboard_tty) {
     // Keys one at a time without echo; Enter arrives as 13, as on the PC.
     // ISIG and OPOST stay, so Ctrl-C and Ctrl-Z work and "\n" still
@@ -117,14 +195,20 @@ void terminal_start() {
     key_mode.c_cc[VTIME] = 0;
   }
   std::signal(SIGPIPE, SIG_IGN);  // a closed output shows as a failed write
+  SignalsHeld held;
   active = 1;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
+  for (int sig : kept_signals) {
     struct sigaction was{};
     sigaction(sig, nullptr, &was);
     // nohup, or a shell without job control, asked for these to be ignored
-    if (was.sa_handler != SIG_IGN) handle(sig, sig == SIGTSTP ? on_stop : on_fatal);
+    if (was.sa_handler == SIG_IGN) continue;
+    handle(sig, sig == SIGTSTP ? on_stop : sig == SIGCONT ? on_continue : on_fatal);
   }
-  handle(SIGCONT, on_continue);
+  stack_t alternate{};
+  alternate.ss_sp = crash_stack;
+  alternate.ss_size = sizeof crash_stack;
+  sigaltstack(&alternate, nullptr);
+  for (int sig : crash_signals) handle(sig, on_fatal, SA_ONSTACK);
   std::set_terminate(on_terminate);
   input_len = 0;
   ended = false;
@@ -132,6 +216,7 @@ void terminal_start() {
 }
 
 void terminal_restore() {
+  SignalsHeld held;
   if (!active) return;
   active = 0;
   give_back();
@@ -165,21 +250,26 @@ Fill read_input(int timeout_ms) {
   if (ended) return Fill::ended;
   if (input_len == sizeof input) return Fill::got;
   flush_output();  // whoever reads must see the prompt first
+  long long end = now_ms() + timeout_ms;
+  auto left = [&] { return timeout_ms < 0 ? -1 : static_cast<int>(std::max(0LL, end - now_ms())); };
   for (;;) {
-    if (timeout_ms >= 0 && !wait_readable(timeout_ms)) return Fill::timed_out;
+    if (timeout_ms >= 0 && !wait_ready(STDIN_FILENO, POLLIN, left())) return Fill::timed_out;
     ssize_t n = ::read(STDIN_FILENO, input + input_len, sizeof input - input_len);
     if (n > 0) {
       input_len += static_cast<std::size_t>(n);
       return Fill::got;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      if (timeout_ms == 0) return Fill::timed_out;
-      wait_readable(-1);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // O_NONBLOCK, set on the terminal by another program: wait as a
+      // blocking read would
+      if (timeout_ms < 0) wait_ready(STDIN_FILENO, POLLIN, -1);
+      else if (left() == 0) return Fill::timed_out;
       continue;
     }
-    // 0 is the end of input; EIO is a terminal that hung up. Either way no
-    // more keys can come, and reading again would only spin.
+    // 0 is the end of input; EIO is a terminal that hung up, or one this
+    // process may never read (an orphaned background process group).
+    // Either way no more keys can come, and reading again would only spin.
     ended = true;
     return Fill::ended;
   }

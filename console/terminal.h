@@ -1,6 +1,6 @@
-// The keyboard side of the terminal: its modes, the signals that must give
-// it back, and the raw bytes of standard input. The only file that knows
-// termios, signals and poll.
+// The terminal itself: its modes, the signals that must give it back, the
+// bytes of standard input, and the one write loop for standard output. The
+// only file that knows termios, signals and poll.
 #pragma once
 
 #include <cstddef>
@@ -13,8 +13,18 @@ namespace servisy {
 enum class Fill { got, timed_out, ended };
 
 void terminal_start();
-// Modes as found, screen given back. Safe in a signal handler; idempotent.
+// The one way to give the terminal back: the screen's release bytes, then
+// the modes as found. Safe in a signal handler (every handler that ends or
+// stops the program goes through it); idempotent.
 void terminal_restore();
+
+// Standard output, for the screen side: whether it is a terminal, how wide
+// (0 when not known), and the one write loop. A refused write (Ctrl-S on a
+// non-blocking terminal) waits and goes on; false only when the output has
+// really failed. No handler runs while it writes.
+bool output_is_terminal();
+int terminal_columns();
+bool terminal_write(std::string_view bytes);
 
 bool keyboard_is_terminal();
 // The terminal's own editing characters, for the console's line reads.
