@@ -2,7 +2,7 @@
 # Makes sure the Debian packages that the build and the tests need are here:
 # installs them when run as root, otherwise names the command to run.
 set -e
-need="cmake g++ make pkg-config libgtest-dev libvterm-dev faketime dpkg-dev man-db desktop-file-utils lintian"
+need="cmake g++ make pkg-config libgtest-dev libvterm-dev faketime dpkg-dev man-db desktop-file-utils lintian strace"
 missing=""
 for p in $need; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"

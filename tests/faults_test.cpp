@@ -1,0 +1,196 @@
+// Faults a real system throws at the program: system calls interrupted or
+// refused (put in with strace's fault injection), a terminal that stops
+// taking output, a terminal it may never read, an exception nobody catches.
+// Each one must leave the session whole and the terminal given back.
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "expect.h"
+#include "pty_screen.h"
+#include "session.h"
+#include "texts.h"
+
+namespace {
+
+using harness::Child;
+using harness::Screen;
+
+// Blocked reading its input, with everything it wrote before that on the screen.
+void settle(Screen& s) {
+  await(s, "a read of the input", [&] { return waiting_for_input(s); });
+  s.pump(20);
+}
+
+// The system call the process is in now; -1 while it runs.
+long current_syscall(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  f >> number;
+  return number;
+}
+
+bool in_poll(pid_t pid) {
+  long n = current_syscall(pid);
+#ifdef SYS_poll
+  if (n == SYS_poll) return true;
+#endif
+  return n == SYS_ppoll;
+}
+
+// The servisy process under the child that started it (strace, a shell).
+pid_t servisy_below(pid_t parent) {
+  std::ifstream f("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+  pid_t child = -1;
+  return f >> child ? child : -1;
+}
+
+// Every entertainment once, each step typed when the program waits for it.
+const std::vector<std::string> kWholeSession = {
+    "Ivan\r",
+    "1", "11\r", "11\r", "11\r", " ", " ",  // three misses, the closing, the continue prompt
+    "2", "n\r", " ", " ",                    // one question, the closing
+    "3x", " ", " ",                          // the timer stopped at its first tick
+    "4", "2.5 3\r", " ", " ",                // the calculator
+    "5",
+};
+
+// Drives the whole session in `s`, where `program` is the process reading
+// the keyboard; returns the last screen.
+std::string play_whole_session(Screen& s, const std::function<pid_t()>& program) {
+  for (const std::string& keys : kWholeSession) {
+    await(s, "a read of the input", [&] {
+      pid_t pid = program();
+      std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
+      long number = -1;
+      std::string fd, count, timeout;
+      if (pid <= 0 || !(f >> number >> fd >> count >> timeout)) return false;
+      // a read of the keyboard, or (after a refused one) the wait for it
+      return (number == SYS_read && fd == "0x0") || (in_poll(pid) && timeout.find("ffffffff") != std::string::npos);
+    });
+    s.pump(20);
+    s.send(keys);
+  }
+  expect_exit_code(s.wait_exit(kWait), 0);
+  return s.screen_text();
+}
+
+struct Fault {
+  const char* name;
+  std::string call;
+  std::string error;
+  std::string when;  // strace's: the call's N-th time, a range, or a step
+};
+
+void PrintTo(const Fault& f, std::ostream* out) { *out << f.call << " " << f.error << " when=" << f.when; }
+
+class FaultInjection : public testing::TestWithParam<Fault> {};
+
+TEST_P(FaultInjection, TheSessionGoesOnAsWithoutFaults) {
+  const Fault& f = GetParam();
+  Screen reference(Child{.faketime = texts::kFrozenClock});
+  std::string expected = play_whole_session(reference, [&] { return reference.pid(); });
+
+  // Only the calls on the terminal (-P), so that the faults meet the
+  // program's own reads and writes, not the loading of its libraries; a
+  // sleep names no file, so it is counted whole.
+  std::string filter = f.call == "clock_nanosleep" ? "" : "-P \"$(tty)\" ";
+  std::string script = "exec strace -f -qq -o /dev/null " + filter + "-e trace=" + f.call + " -e inject=" + f.call +
+                       ":error=" + f.error + ":when=" + f.when + " \"$0\"";
+  // LeakSanitizer cannot work under a tracer.
+  Screen s(Child{.argv = {"/bin/sh", "-c", script, SERVISY_BINARY},
+                 .env = {{"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}},
+                 .faketime = texts::kFrozenClock});
+  std::string got = play_whole_session(s, [&] { return servisy_below(s.pid()); });
+  EXPECT_EQ(got, expected);
+  expect_terminal_given_back(s, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FaultInjection,
+    testing::Values(Fault{"ReadInterruptedFirst", "read", "EINTR", "1..3"},
+                    Fault{"ReadInterruptedOften", "read", "EINTR", "2+2"},
+                    Fault{"ReadRefused", "read", "EAGAIN", "1+3"},
+                    Fault{"PollInterrupted", "poll", "EINTR", "1+2"},
+                    Fault{"WriteInterruptedFirst", "write", "EINTR", "1..3"},
+                    Fault{"WriteInterruptedOften", "write", "EINTR", "2+2"},
+                    Fault{"WriteRefused", "write", "EAGAIN", "1+3"},
+                    Fault{"IoctlInterruptedAtStart", "ioctl", "EINTR", "1..4"},
+                    Fault{"IoctlInterruptedOften", "ioctl", "EINTR", "3+2"},
+                    // the change to key mode, and the one back, as the calls fall today
+                    Fault{"IoctlInterruptedKeyMode", "ioctl", "EINTR", "5"},
+                    Fault{"IoctlInterruptedGivingBack", "ioctl", "EINTR", "8"},
+                    Fault{"SleepInterrupted", "clock_nanosleep", "EINTR", "1+2"}),
+    [](const testing::TestParamInfo<Fault>& p) { return std::string(p.param.name); });
+
+// ---------------------------------------------------------------------------
+
+// O_NONBLOCK on the terminal's open file, as a program that died can leave
+// it, then Ctrl-S: the terminal refuses output until Ctrl-Q.
+TEST(FrozenTerminal, OutputWaitsForCtrlQAndNothingIsLost) {
+  const std::string keys = "Ivan\rx";
+  Screen reference(Child{.faketime = texts::kFrozenClock});
+  reference.send(keys);
+  await_text(reference, texts::kContinue);
+  settle(reference);
+
+  const std::string nonblocking =
+      "perl -MFcntl -e 'fcntl(STDOUT, F_SETFL, fcntl(STDOUT, F_GETFL, 0) | O_NONBLOCK) or die' && exec \"$0\"";
+  Screen s(Child{.argv = {"/bin/sh", "-c", nonblocking, SERVISY_BINARY}, .faketime = texts::kFrozenClock});
+  s.send("Ivan\r");
+  await_text(s, texts::kBottomRule);
+  settle(s);
+  s.send("\x13x");  // Ctrl-S, then a wrong key
+  await(s, "a wait for the terminal to take output", [&] { return in_poll(s.pid()); });
+  EXPECT_FALSE(s.exited());
+  EXPECT_EQ(s.screen_text().find(texts::kChoiceError), std::string::npos) << "output while stopped";
+  s.send("\x11");  // Ctrl-Q
+  await_text(s, texts::kContinue);
+  settle(s);
+  EXPECT_EQ(s.screen_text(), reference.screen_text());
+  s.send(" 5");
+  expect_exit_code(s.wait_exit(kWait), 0);
+}
+
+// `(servisy </dev/tty &)` from an interactive shell: a process group with
+// no parent in the session, which may never read its terminal.
+TEST(OrphanedBackground, EndsAtOnceWithStatusZero) {
+  char dir_template[] = "/tmp/servisy-orphan.XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::string dir = dir_template;
+  Screen shell(Child{.argv = {"bash", "--norc", "--noprofile", "-i"},
+                     .env = {{"PS1", "PS> "}, {"HISTFILE", ""}},
+                     .unset_env = {"LD_PRELOAD", "ENV", "BASH_ENV", "PROMPT_COMMAND"}});
+  await_text(shell, "PS>");
+  shell.send(std::string("(sh -c '\"$0\" </dev/tty; echo $? >\"$1\"/status' ") + SERVISY_BINARY + " " + dir + " &)\r");
+  const std::string status_file = dir + "/status";
+  bool ended = shell.wait_until([&] {
+    std::ifstream f(status_file);
+    std::string line;
+    return static_cast<bool>(std::getline(f, line));
+  }, kWait);
+  std::ifstream f(status_file);
+  std::string status;
+  std::getline(f, status);
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(ended) << "still running; the screen:\n" << shell.screen_text();
+  EXPECT_EQ(status, "0");
+}
+
+// An exception nobody catches: std::terminate gives the terminal back
+// before the program dies of SIGABRT.
+TEST(Terminate, GivesTheTerminalBack) {
+  Screen s(Child{.argv = {TERMINATE_PROGRAM}});
+  auto status = s.wait_exit(kWait);
+  ASSERT_NO_FATAL_FAILURE(expect_signal(status, SIGABRT));
+  EXPECT_NE(s.raw().find("\x1b[?25l"), std::string::npos) << "the cursor was never hidden";
+  expect_terminal_given_back(s, false);
+}
+
+}  // namespace
