@@ -13,17 +13,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <random>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "expect.h"
 #include "generator_model.h"
+#include "proc.h"
 #include "pty_screen.h"
 #include "run_piped.h"
 #include "session.h"
@@ -33,6 +31,8 @@ namespace {
 
 using harness::Child;
 using harness::PipedRun;
+using harness::proc_cpu_ms;
+using harness::proc_state;
 using harness::Screen;
 using Clock = std::chrono::steady_clock;
 
@@ -60,52 +60,9 @@ double cpu_ms(const rusage& usage) {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-// Fields of /proc/<pid>/stat after the command name; field 3 is the state.
-std::vector<std::string> proc_stat(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return {};
-  std::size_t close = line.rfind(')');
-  if (close == std::string::npos) return {};
-  std::istringstream rest(line.substr(close + 1));
-  std::vector<std::string> fields = {"", ""};  // pid and comm, not needed
-  for (std::string f; rest >> f;) fields.push_back(f);
-  return fields;
-}
-
-// utime + stime of a live process, in ms.
-double proc_cpu_ms(pid_t pid) {
-  auto f = proc_stat(pid);
-  if (f.size() < 15) throw std::runtime_error("no /proc stat for " + std::to_string(pid));
-  double ticks = std::stod(f[13]) + std::stod(f[14]);
-  return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-char proc_state(pid_t pid) {
-  auto f = proc_stat(pid);
-  return f.size() > 2 && !f[2].empty() ? f[2][0] : '?';
-}
-
-std::string proc_comm(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-  std::string comm;
-  std::getline(in, comm);
-  return comm;
-}
-
 // The servisy started inside the terminal session `session` (other tests
 // run their own servisy at the same time, in other sessions).
-std::optional<pid_t> servisy_in_session(pid_t session) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    pid_t pid = std::stoi(name);
-    auto f = proc_stat(pid);
-    if (f.size() > 5 && f[5] == std::to_string(session) && f[2] != "Z" && proc_comm(pid) == "servisy")
-      return pid;
-  }
-  return std::nullopt;
-}
+std::optional<pid_t> servisy_in_session(pid_t session) { return harness::find_in_session(session, "servisy"); }
 
 // CPU time of every child this process has reaped so far.
 double reaped_children_cpu_ms() {
