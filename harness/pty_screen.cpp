@@ -156,6 +156,11 @@ void Screen::send(std::string_view keys) {
   }
 }
 
+bool Screen::keys_unread() const {
+  pollfd p{slave_.get(), POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
 bool Screen::wait_for(std::string_view text, int timeout_ms) {
   return wait_until([&] { return screen_text().find(text) != std::string::npos; }, timeout_ms);
 }

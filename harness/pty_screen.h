@@ -67,6 +67,10 @@ class Screen {
 
   // Types keys: the bytes go to the terminal as if from the keyboard.
   void send(std::string_view keys);
+  // Whether typed keys wait in the terminal, not yet read by the program
+  // (in line mode: a whole line). Asking makes the kernel pass on keys
+  // still on their way, so that "none" means the program has taken them.
+  bool keys_unread() const;
 
   // The wait_* calls read output until the condition holds, or the time runs
   // out, or the child has exited and all its output has been read; they

@@ -14,7 +14,8 @@ std::optional<pid_t> program_in(const Screen& s) {
 bool waiting_for_input(Screen& s) {
   s.read_pending();
   auto pid = program_in(s);
-  if (!pid || !blocked_reading_stdin(*pid)) return false;
+  // Keys sent but not yet read would wake it: it is not waiting for new ones.
+  if (!pid || s.keys_unread() || !blocked_reading_stdin(*pid)) return false;
   auto writes = proc_write_calls(*pid);
   std::size_t seen = s.raw().size();
   // The first look may have come just after a write and before its bytes

@@ -18,6 +18,7 @@
 #include "pty_screen.h"
 #include "session.h"
 #include "texts.h"
+#include "waiting.h"
 
 namespace {
 
@@ -120,8 +121,7 @@ TEST_P(OutputForms, SessionBytesAndScreen) {
   const int miss = hidden % 10 + 1;
 
   await_text(kNamePrompt);
-  // Typed before line mode, the name would be read without echo.
-  await("line mode for the name", [&] { return reads_a_line(s()); });
+  await("the name prompt", [&] { return harness::at_name_prompt(s()); });
   EXPECT_EQ(cells_differ(s(), 1, 1, static_cast<int>(kNamePrompt.size()), shown(2), false), "") << "name prompt";
   s().send("Ivan\r");
   await_sent(kLastMenuLine, 1);

@@ -17,6 +17,7 @@
 #include "pty_screen.h"
 #include "session.h"
 #include "texts.h"
+#include "waiting.h"
 
 namespace {
 
@@ -86,16 +87,15 @@ struct Session {
 
   explicit Session(std::time_t start) : Session(model::faketime_at(start)) {}
   explicit Session(const std::string& faketime) : s(Child{.faketime = faketime}) {
-    await_text(s, texts::kNamePrompt);
-    // Typed once the terminal echoes, as a person would see it.
-    await(s, "the name read", [&] { return reads_a_line(s); });
+    // Typed once the program waits for it, as a person would see it.
+    await(s, "the name prompt", [&] { return harness::at_name_prompt(s); });
     s.clear_raw();
     s.send("Ivan\r");
     await_menu();
   }
 
   void await_menu() {
-    await(s, "the menu", [&] { return s.raw().find(kBottomRule) != std::string::npos && !reads_a_line(s); });
+    await(s, "the menu", [&] { return s.raw().find(kBottomRule) != std::string::npos && harness::at_menu(s); });
   }
 
   // From the closing of a service back to the menu.
@@ -109,20 +109,24 @@ struct Session {
   // Types a line into the read that follows the prompt at row r.
   void type_line_at(int r, const std::string& text) {
     await(s, "a line read after the prompt on row " + std::to_string(r),
-          [&] { return s.row(r) == "->" && reads_a_line(s); });
+          [&] { return harness::at_line_read(s, "->") && s.cursor().row == r; });
     s.send(text + "\r");
   }
 };
 
-// The sessions stand at a closing prompt: it must wait for a key (the menu's
-// pause after the closing is a second, so a closing that took no key shows
-// within 1.8 s), and one key must close it.
+// The sessions stand at a closing prompt: it must wait for a key (a closing
+// that took none goes on to the menu's pause, a sleep, and the continue
+// prompt), and one key must close it.
 void expect_one_fresh_key_closes(const std::vector<Session*>& sessions) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1800);
   for (Session* g : sessions) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    EXPECT_FALSE(g->s.wait_for(kContinue, std::max(0, static_cast<int>(left.count()))))
-        << "closed without a key:\n" << g->s.screen_text();
+    Screen& s = g->s;
+    bool waits = false;
+    await(s, "a wait for a key, or the pause after the closing", [&] {
+      waits = harness::waiting_for_input(s);
+      return waits || harness::asleep_for(s) || s.screen_text().find(kContinue) != std::string::npos;
+    });
+    EXPECT_TRUE(waits && s.screen_text().find(kContinue) == std::string::npos)
+        << "closed without a key:\n" << s.screen_text();
   }
   for (Session* g : sessions) g->s.send("x");
   for (Session* g : sessions) EXPECT_TRUE(g->s.wait_for(kContinue, kWait)) << g->s.screen_text();
@@ -232,10 +236,10 @@ TEST(Guess, AnEntryWithoutANumberIsAMissAndTheNextWaitsForFreshKeys) {
     Screen& s = g->s;
     bool waited = true;
     for (int k = 1; k <= 3 && waited; ++k) {
-      await(s, "prompt " + std::to_string(k), [&] { return s.row(3 + k).starts_with("->"); });
-      // Whatever is left of the last entry must not be taken as this one.
-      s.pump(300);
-      waited = s.row(3 + k) == "->" && s.row(4 + k) == "";
+      // Whatever is left of the last entry must not be taken as this one:
+      // the program waits at this prompt with nothing after it.
+      await(s, "a wait for input at attempt " + std::to_string(k), [&] { return harness::waiting_for_input(s); });
+      waited = s.row(3 + k) == "->" && s.row(4 + k) == "" && s.cursor() == harness::Pos{3 + k, 3};
       EXPECT_TRUE(waited) << "attempt " << k << " did not wait for keys:\n" << s.screen_text();
       if (waited) s.send(entry + "\r");
     }
@@ -328,11 +332,11 @@ TEST(TwentyOne, EachWayToEndAGameGivesItsVerdict) {
     const int bells = s.bells();
     s.send("2");
     for (int k = 1; k <= game.questions(); ++k) {
-      await(s, "question " + std::to_string(k), [&] { return s.bells() == bells + k && reads_a_line(s); });
+      await(s, "question " + std::to_string(k),
+            [&] { return s.bells() == bells + k && harness::at_line_read(s, kQuestion); });
       s.send(answers[static_cast<std::size_t>(k - 1)] + "\r");
     }
-    await_text(s, kLeave);
-    s.pump(100);  // anything more it would write
+    await(s, "the wait after the closing line", [&] { return harness::waiting_at(s, kLeave); });
     EXPECT_EQ(s.bells() - bells, game.questions()) << "one bell per question";
 
     const int first = find_row(s, kDeal);
@@ -366,12 +370,11 @@ TEST(TwentyOne, TheLineEndTheCalculatorLeavesAnswersTheFirstQuestion) {
 
   const int bells = s.bells();
   s.send("2");
-  await(s, "the first question", [&] { return s.bells() == bells + 1 && reads_a_line(s); });
+  await(s, "the first question", [&] { return s.bells() == bells + 1 && harness::at_line_read(s, kQuestion); });
   // The first question took the calculator's line end as its answer and
   // now reads its own line end: the "z". Then "n" answers the second.
   s.send("zn\r");
-  await_text(s, kLeave);
-  s.pump(100);
+  await(s, "the wait after the closing line", [&] { return harness::waiting_at(s, kLeave); });
   EXPECT_EQ(s.bells() - bells, 2);
   const int verdict = find_row(s, "Vi ", true);
   ASSERT_GT(verdict, 0) << s.screen_text();
@@ -421,8 +424,8 @@ TEST(Countdown, RunsItsThreeMinutesOnAFastClockThenWaitsForAKey) {
   start_countdown(g);
   await_row(s, 4, "2:59", 30000);
   await(s, "the cursor shown again", [&] { return s.cursor_visible(); });
-  // Fifty seconds of the fast clock: nothing may move without a key.
-  s.pump(500);
+  // Nothing may move without a key: it waits for one with the last tick shown.
+  await(s, "a wait for a key after the last tick", [&] { return harness::waiting_for_input(s); });
   EXPECT_EQ(s.row(4), "2:59");
   EXPECT_EQ(find_row(s, kReveal), 0) << s.screen_text();
   std::size_t ticks = 0;
