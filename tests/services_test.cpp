@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 
 #include "generator_model.h"
 #include "pty_screen.h"
+#include "run_piped.h"
 #include "session.h"
 #include "texts.h"
 #include "waiting.h"
@@ -388,6 +390,61 @@ TEST(TwentyOne, TheLineEndTheCalculatorLeavesAnswersTheFirstQuestion) {
   EXPECT_EQ(s.row(verdict - 5), "U Vas " + std::to_string(game.asked_at[0]));
 }
 
+// The end of a game of 21 as written to a pipe: verdict and both totals.
+std::string end_of_21(const model::Game21& game) {
+  bool won = game.player == 21 || (game.player < 21 && game.player > game.computer) || game.computer > 21;
+  return "\n" + (won ? kWon21 : kLost21) + "\nU Vas " + std::to_string(game.player) + "\nU komputera " +
+         std::to_string(game.computer) + "\n" + kLeave;
+}
+
+TEST(TwentyOne, OnlyALowerCaseNStops) {
+  // Two questions at least when no answer stops the game.
+  const std::time_t t = model::find_time([](std::time_t x) { return model::play_21(x, 2).questions() == 2; });
+  SCOPED_TRACE("start " + model::faketime_at(t));
+  struct Case {
+    std::string first_answer;
+    int stopped_at;  // the question the game ended at
+  };
+  const std::vector<Case> cases = {{"n", 1}, {"N", 2}, {"y", 2}, {"Y", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("first answer " + c.first_answer);
+    auto run = harness::run_piped("Ivan\n2" + c.first_answer + "\nn\n",
+                                  {.child = {.faketime = model::faketime_at(t)}});
+    ASSERT_FALSE(run.timed_out);
+    const model::Game21 game = model::play_21(t, c.stopped_at);
+    EXPECT_NE(run.output.find(end_of_21(game)), std::string::npos) << visible(run.output);
+    std::size_t questions = 0;
+    for (std::size_t at = run.output.find(kQuestion); at != std::string::npos; at = run.output.find(kQuestion, at + 1))
+      ++questions;
+    EXPECT_EQ(questions, static_cast<std::size_t>(c.stopped_at));
+  }
+}
+
+TEST(TwentyOne, EveryGameDealsFromAFullDeck) {
+  // On a frozen clock both games have the same seed; a start time where the
+  // second game, dealt from what the first left, would go otherwise.
+  auto second_from_left_over = [](std::time_t x) {
+    model::Deck deck;
+    model::play_21(x, 0, deck);
+    return model::play_21(x, 0, deck);
+  };
+  const std::time_t t =
+      model::find_time([&](std::time_t x) { return second_from_left_over(x) != model::play_21(x, 0); });
+  SCOPED_TRACE("start " + model::faketime_at(t));
+  const model::Game21 game = model::play_21(t, 0);
+  std::string answers;
+  for (int k = 0; k < game.questions(); ++k) answers += "y\n";
+  const std::string one_game = "2" + answers + "kk";  // the closing key, the continue key
+  // A deck run out would make the program draw for ever: the time-out ends it.
+  auto run = harness::run_piped("Ivan\n" + one_game + one_game, {.child = {.faketime = model::faketime_at(t)}});
+  ASSERT_FALSE(run.timed_out) << visible(run.output);
+  const std::string ending = end_of_21(game);
+  std::size_t first = run.output.find(ending);
+  ASSERT_NE(first, std::string::npos) << visible(run.output);
+  EXPECT_NE(run.output.find(ending, first + ending.size()), std::string::npos)
+      << "the second game differs from the first: " << visible(run.output);
+}
+
 // ---------------------------------------------------------------------------
 // The countdown
 
@@ -442,6 +499,15 @@ TEST(Countdown, RunsItsThreeMinutesOnAFastClockThenWaitsForAKey) {
 // ---------------------------------------------------------------------------
 // The cost calculator
 
+// The cost line as printf shows the product of the two floats, worked out
+// at run time as the program does.
+std::string cost(float price, float amount) {
+  volatile float p = price, a = amount;
+  char text[64];
+  std::snprintf(text, sizeof text, "Stoimost':%.2f", static_cast<double>(p * a));
+  return text;
+}
+
 TEST(Calculator, WorksOutTheCost) {
   struct Case {
     const char* name;
@@ -462,6 +528,10 @@ TEST(Calculator, WorksOutTheCost) {
       {"both on one line", {"2.5 3"}, {price, "->2.5 3", "", ask_mb, "->", "Stoimost':7.50", leave}},
       {"no number counts as 0", {"abc", "5"},
        {price, "->abc", "", ask_mb, "->5", "", free_, "Stoimost':0.00", leave}},
+      // Only a price of exactly zero is free.
+      {"a negative price", {"-2", "3"}, {price, "->-2", "", ask_mb, "->3", "", "Stoimost':-6.00", leave}},
+      // A third decimal is rounded, not cut.
+      {"rounded to cents", {"0.127", "1"}, {price, "->0.127", "", ask_mb, "->1", "", cost(0.127f, 1.0f), leave}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
