@@ -8,7 +8,8 @@ namespace harness {
 std::optional<pid_t> program_in(const Screen& s) {
   if (s.exited()) return std::nullopt;
   if (proc_comm(s.pid()) == "servisy") return s.pid();
-  return find_in_session(s.pid(), "servisy");
+  // Under a shell it is the shell's child; any other program is the child itself.
+  return find_in_session(s.pid(), "servisy").value_or(s.pid());
 }
 
 bool waiting_for_input(Screen& s) {

@@ -13,8 +13,9 @@
 
 namespace harness {
 
-// The servisy running in the screen's session: the child itself, or one
-// started under it by a shell. nullopt while there is none.
+// The program the states are about: the screen's child when it is servisy,
+// else a servisy a shell started in the session, else the child (the
+// bench's floor program, say). nullopt once the child has exited.
 std::optional<pid_t> program_in(const Screen& s);
 
 // Reads the screen's pending output and answers whether the program is
