@@ -16,8 +16,11 @@ run: build
 deps:
 	@sh tools/deps.sh
 
+# Our own builds treat warnings as errors; a plain cmake build does not.
+WERROR = -DSERVISY_WERROR=ON
+
 test: deps
-	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSERVISY_SANITIZE=ON -DBUILD_TESTING=ON
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSERVISY_SANITIZE=ON -DBUILD_TESTING=ON $(WERROR)
 	cmake --build build-test -j $(JOBS)
 	ctest --test-dir build-test --output-on-failure --no-tests=error -j $(JOBS)
 
@@ -25,7 +28,8 @@ test: deps
 # or sanitizer report.
 FUZZ_SECONDS ?= 60
 fuzz:
-	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSERVISY_FUZZ=ON -DBUILD_TESTING=OFF
+	@sh tools/deps.sh fuzz
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSERVISY_FUZZ=ON -DBUILD_TESTING=OFF $(WERROR)
 	cmake --build build-fuzz -j $(JOBS)
 	for t in keys numbers session; do \
 	  mkdir -p build-fuzz/corpus/$$t && \
@@ -44,7 +48,8 @@ deb:
 # `make bench` stops the countdown after 15 ticks; `make bench-timer` lets
 # it run its whole three minutes.
 bench-build:
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSERVISY_BENCH=ON -DBUILD_TESTING=OFF
+	@sh tools/deps.sh bench
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSERVISY_BENCH=ON -DBUILD_TESTING=OFF $(WERROR)
 	cmake --build build-bench -j $(JOBS) --target servisy_bench
 
 bench: bench-build
@@ -56,7 +61,7 @@ bench-timer: bench-build
 # The README's picture of the screen, drawn from the program as it is now;
 # a test in `make test` fails while docs/screen.svg is out of date.
 screenshot: deps
-	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSERVISY_SANITIZE=ON -DBUILD_TESTING=ON
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSERVISY_SANITIZE=ON -DBUILD_TESTING=ON $(WERROR)
 	cmake --build build-test -j $(JOBS) --target servisy_screenshot
 	./build-test/tools/screenshot/servisy_screenshot ./build-test/servisy docs/screen.svg
 

@@ -18,18 +18,26 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "process.h"
-#include "wire.h"
+#include "escapes.h"
+#include "proc.h"
+#include "pty_screen.h"
+#include "run_piped.h"
+#include "texts.h"
+#include "waiting.h"
 
 namespace {
 
-using bench::Clock;
-using bench::ExecImage;
-using bench::ms_between;
-using bench::PtyChild;
+using Clock = std::chrono::steady_clock;
+using PtyChild = harness::Screen;
+
+double ms_between(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
 
 struct Options {
   bool full_timer = false;
@@ -41,25 +49,20 @@ struct Options {
 };
 
 // ---------------------------------------------------------------------------
-// The program's texts, as menu/menu.cpp and services/*.cpp write them.
+// The program's texts (harness/texts.h) as the terminal gets them.
 
-const std::string name_prompt = "Vvedite vashe imya:";
-const std::string greeting_end = "sleduyshie servisy:\n";
-const std::string menu_lines =
-    "===================================================================\n"
-    "1 - Igrat v Ugadai chislo\n"
-    "2 - Igrat v 21\n"
-    "3 - Ispitat nechto osobennoe\n"
-    "4 - Rasschitat' zatraty na Internet\n"
-    "5 - Vihod\n"
-    "-------------------------------------------------------------------\n";
+const std::string greeting_end = texts::greeting("Ivan") + "\n";
+const std::string menu_lines = texts::menu_bytes();
 constexpr std::size_t date_line_size = 25;  // "Tue Dec 22 10:00:00 2026\n"
-const std::string menu_end_wire = std::string(67, '-') + "\r\n";
-const std::string continue_prompt = "Dlya prodolgeniya nazhmite lubyu klavishu\r\n";
-const std::string guess_line1 = "\n\r Kampyter zadumal chislo ot 1 do 10\n\r";
-const std::string guess_line2 = "Vi dolgni ugadat ego za 3 popitki.";
+const std::string menu_end_wire = texts::kBottomRule + "\r\n";
+const std::string continue_prompt = texts::kContinue + "\r\n";
+const std::string guess_line1 = "\n\r" + texts::kGuessLine1 + "\n\r";
+const std::string& guess_line2 = texts::kGuessLine2;
 const std::string guess_prompt = "\n\r->";
-const std::string timer_intro = "Chtobi ostanovit taimer hagmite lubuu klavishu";
+const std::string& timer_intro = texts::kInstruction;
+
+// The program (or the floor) with colours on whatever the caller's NO_COLOR.
+harness::Child program(const char* path) { return harness::Child{.argv = {path}, .unset_env = {"NO_COLOR"}}; }
 
 // ---------------------------------------------------------------------------
 // Figures and the report.
@@ -86,6 +89,8 @@ void row(std::string figure, std::string value, std::string floor, std::string r
 
 std::string ratio_text(double value, double floor) { return floor > 0 ? fmt("%.2fx", value / floor) : "-"; }
 
+double ms_of(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -95,15 +100,26 @@ double median(std::vector<double> v) {
 
 [[noreturn]] void broken(const std::string& what) { throw std::runtime_error("bench: " + what); }
 
+// Reads until `text` appears in the bytes at or after offset `from`: its
+// offset.
 std::size_t expect(PtyChild& child, std::string_view text, std::size_t from, const std::string& what,
                    int timeout_ms = 5000) {
-  auto at = child.wait_for(text, from, timeout_ms);
-  if (!at) {
-    const std::string& raw = child.raw();
-    std::size_t tail = raw.size() > 200 ? raw.size() - 200 : 0;
-    broken("no " + what + " on the terminal; its last bytes: \"" + bench::escaped(raw.substr(tail)) + "\"");
-  }
+  std::optional<std::size_t> at;
+  child.wait_until(
+      [&] {
+        std::size_t p = child.raw().find(text, from);
+        if (p != std::string::npos) at = p;
+        return at.has_value();
+      },
+      timeout_ms);
+  if (!at) broken("no " + what + " on the terminal; its last bytes: \"" + harness::visible(child.raw()) + "\"");
   return *at;
+}
+
+// Until the program is blocked reading a key with all its output read.
+void await_waiting(PtyChild& child, const std::string& what) {
+  if (!child.wait_until([&] { return harness::waiting_for_input(child); }))
+    broken("not waiting for a key " + what + "; its last bytes: \"" + harness::visible(child.raw()) + "\"");
 }
 
 void expect_clean_exit(std::optional<int> status, const std::string& who) {
@@ -113,10 +129,11 @@ void expect_clean_exit(std::optional<int> status, const std::string& who) {
 
 // Name typed, menu shown, program waiting for the menu key.
 void reach_menu(PtyChild& child) {
-  expect(child, name_prompt, 0, "name prompt");
+  expect(child, texts::kNamePrompt, 0, "name prompt");
+  await_waiting(child, "at the name prompt");
   child.send("Ivan\n");
   expect(child, menu_end_wire, 0, "menu");
-  child.pump(200);
+  await_waiting(child, "at the menu");
 }
 
 // CPU used over `ms` of waiting, and whether anything was written meanwhile.
@@ -132,11 +149,11 @@ void close_and_quit(PtyChild& child, std::size_t from, const std::string& servic
 }
 
 double idle_cpu(PtyChild& child, int ms, std::size_t& written) {
-  std::size_t before = child.size();
-  double start = child.cpu_ms();
+  std::size_t before = child.raw().size();
+  double start = harness::proc_cpu_ms(child.pid());
   child.pump(ms);
-  written = child.size() - before;
-  return child.cpu_ms() - start;
+  written = child.raw().size() - before;
+  return harness::proc_cpu_ms(child.pid()) - start;
 }
 
 // The echo of `key`, sent at a waiting key read: how long it took to come
@@ -147,16 +164,17 @@ struct Echo {
   std::size_t key_at;
 };
 Echo echo_of(PtyChild& child, char key, const std::string& what) {
-  std::size_t from = child.size();
-  auto sent = child.send(std::string_view(&key, 1));
+  std::size_t from = child.raw().size();
+  auto sent = Clock::now();
+  child.send(std::string_view(&key, 1));
   std::size_t at = expect(child, std::string_view(&key, 1), from, what);
-  std::size_t end = bench::on_over_sgr(child.raw(), at + 1);
-  return {ms_between(sent, child.time_at(at)), child.raw().substr(from, end - from), at};
+  std::size_t end = harness::on_over_sgr(child.raw(), at + 1);
+  return {ms_between(sent, child.arrival(at)), child.raw().substr(from, end - from), at};
 }
 
 std::string show(std::string_view bytes) {
   std::string out(1, '"');
-  out += bench::escaped(bytes);
+  out += harness::escaped(bytes);
   out += '"';
   return out;
 }
@@ -198,20 +216,26 @@ std::string without_date(const std::string& output) {
 }
 
 void startup_and_memory(const Options& o) {
-  ExecImage program(SERVISY_BINARY), floor(SERVISY_FLOOR);
+  const harness::Child program_child = program(SERVISY_BINARY), floor_child = program(SERVISY_FLOOR);
   const std::string input = "Ivan\n5";
-  const std::string expected = without_date(name_prompt + "\nPrivetstvuy Ivan!Vam dostupni sleduyshie servisy:\n" +
+  const std::string expected = without_date(texts::kNamePrompt + "\n" + greeting_end +
                                             std::string(date_line_size - 1, '?') + "\n" + menu_lines + "5");
+  // Complete and closed before the program starts; a few seconds at most.
+  auto run_one = [&](const harness::Child& child) {
+    harness::PipedRun run = harness::run_piped(input, {.child = child, .input_before_start = true});
+    if (run.timed_out) broken("the piped run did not end within 5 s");
+    return run;
+  };
   long driver_kb = forked_copy_kb();
   std::vector<double> times[2], rss[2], ratios;
   constexpr int warm_up = 10;
   for (int i = -warm_up; i < o.runs; ++i) {
     // Alternating which goes first, so that a drift in the machine's load
     // falls on both alike.
-    bench::PipedRun run[2];
+    harness::PipedRun run[2];
     int first = i & 1;
-    run[first] = bench::run_piped(first == 0 ? program : floor, input);
-    run[1 - first] = bench::run_piped(first == 0 ? floor : program, input);
+    run[first] = run_one(first == 0 ? program_child : floor_child);
+    run[1 - first] = run_one(first == 0 ? floor_child : program_child);
     for (int k = 0; k < 2; ++k) {
       const char* who = k == 0 ? "servisy" : "the floor program";
       if (!WIFEXITED(run[k].status) || WEXITSTATUS(run[k].status) != 0)
@@ -221,10 +245,10 @@ void startup_and_memory(const Options& o) {
     }
     if (i < 0) continue;
     for (int k = 0; k < 2; ++k) {
-      times[k].push_back(run[k].wall_ms);
-      rss[k].push_back(static_cast<double>(run[k].maxrss_kb));
+      times[k].push_back(ms_of(run[k].wall));
+      rss[k].push_back(static_cast<double>(run[k].usage.ru_maxrss));
     }
-    ratios.push_back(run[0].wall_ms / run[1].wall_ms);
+    ratios.push_back(ms_of(run[0].wall) / ms_of(run[1].wall));
   }
   double t0 = median(times[0]), t1 = median(times[1]), r = median(ratios);
   row(fmt("start-up, \"Ivan\\n5\" piped (median of %d)", o.runs), fmt("%.3f ms", t0), fmt("%.3f ms", t1),
@@ -249,7 +273,7 @@ struct FloorPty {
 };
 
 FloorPty floor_in_terminal(const Options& o) {
-  PtyChild child(SERVISY_FLOOR);
+  PtyChild child(program(SERVISY_FLOOR));
   reach_menu(child);
   FloorPty f;
   std::size_t written = 0;
@@ -259,7 +283,7 @@ FloorPty floor_in_terminal(const Options& o) {
     Echo e = echo_of(child, 'x', "echo from the floor program");
     echoes.push_back(e.ms);
     expect(child, menu_end_wire, e.key_at, "floor menu");
-    child.pump(5);  // so that the key meets a read that waits
+    await_waiting(child, "at the floor's menu");  // so that the key meets a read that waits
   }
   f.echo_ms = median(echoes);
   child.send("5");
@@ -271,7 +295,7 @@ FloorPty floor_in_terminal(const Options& o) {
 // servisy in the terminal: the menu, its key echo, the guessing game.
 
 void menu_and_guessing(const Options& o, const FloorPty& floor) {
-  PtyChild child(SERVISY_BINARY);
+  PtyChild child(program(SERVISY_BINARY));
   reach_menu(child);
 
   std::size_t written = 0;
@@ -288,12 +312,12 @@ void menu_and_guessing(const Options& o, const FloorPty& floor) {
     menu_echo.push_back(e.ms);
     if (i == 0) key_echo = e.bytes;
     expect(child, continue_prompt, e.key_at, "prompt to press a key");
-    child.pump(20);
-    std::size_t from = child.size();
+    await_waiting(child, "at the continue prompt");
+    std::size_t from = child.raw().size();
     child.send(" ");
     std::size_t end = expect(child, menu_end_wire, from, "menu shown again") + menu_end_wire.size();
     if (i == 0) menu_wire = child.raw().substr(from, end - from);
-    child.pump(30);
+    await_waiting(child, "at the menu");
   }
 
   // 1: the guessing game, its opening lines and its prompt.
@@ -303,12 +327,12 @@ void menu_and_guessing(const Options& o, const FloorPty& floor) {
   std::size_t line2 = expect(child, guess_line2, e1.key_at, "the guessing game's second line");
   std::size_t clear = raw.find("\x1b[2J", e1.key_at);
   if (clear == std::string::npos || clear > line2) broken("no screen clear before the guessing game");
-  std::size_t line1_from = clear + 4, line1_to = bench::back_over_sgr(raw, line2);
+  std::size_t line1_from = clear + 4, line1_to = harness::back_over_sgr(raw, line2);
   std::string line1_wire = raw.substr(line1_from, line1_to - line1_from);
-  std::size_t line2_end = bench::on_over_sgr(raw, line2 + guess_line2.size());
+  std::size_t line2_end = harness::on_over_sgr(raw, line2 + guess_line2.size());
   std::size_t arrow = expect(child, "->", line2_end, "the guessing game's prompt");
-  child.pump(100);
-  std::size_t prompt_end = bench::on_over_sgr(raw, arrow + 2);
+  await_waiting(child, "at the guessing game's prompt");
+  std::size_t prompt_end = harness::on_over_sgr(raw, arrow + 2);
   std::string prompt_wire = raw.substr(line2_end, prompt_end - line2_end);
   if (prompt_end != raw.size()) notes.push_back("guessing game: more bytes after the prompt: " + show(raw.substr(prompt_end)));
 
@@ -319,10 +343,10 @@ void menu_and_guessing(const Options& o, const FloorPty& floor) {
     Echo e = echo_of(child, '7', "echo of a digit");
     digit_echo.push_back(e.ms);
     if (i == 0) digit_wire = e.bytes;
-    child.pump(5);
+    await_waiting(child, "for the next digit");
   }
   // Enter ends the number (a miss: it is far above 10), and the prompt comes again.
-  std::size_t from = child.size();
+  std::size_t from = child.raw().size();
   child.send("\r");
   std::size_t again = expect(child, prompt_wire, from, "prompt after Enter");
   std::string enter_wire = raw.substr(from, again - from);
@@ -344,7 +368,7 @@ void menu_and_guessing(const Options& o, const FloorPty& floor) {
   row("bytes: one showing of the menu", fmt("%zu B", menu_wire.size()), fmt("%zu B", menu_text),
       ratio_text(static_cast<double>(menu_wire.size()), static_cast<double>(menu_text)), "-", -1);
   notes.push_back(fmt("menu: the terminal's ONLCR adds a \\r to each of its 8 lines; %d colour sequences",
-                      bench::count_sgr(menu_wire).total));
+                      harness::count_sgr(menu_wire).total));
   struct Direct {
     const char* figure;
     const std::string& wire;
@@ -358,7 +382,7 @@ void menu_and_guessing(const Options& o, const FloorPty& floor) {
       {"bytes: guessing game's prompt \"\\n\\r->\"", prompt_wire, guess_prompt.size(), true},
   };
   for (const Direct& d : direct) {
-    bench::SgrCount sgr = bench::count_sgr(d.wire);
+    harness::SgrCount sgr = harness::count_sgr(d.wire);
     double ratio = static_cast<double>(d.wire.size()) / static_cast<double>(d.text);
     if (d.bare_line_end)
       row(d.figure, fmt("%zu B", d.wire.size()), fmt("%zu B", d.text), fmt("%.2fx", ratio),
@@ -374,12 +398,12 @@ void menu_and_guessing(const Options& o, const FloorPty& floor) {
 // servisy in the terminal: the countdown.
 
 void countdown(const Options& o) {
-  PtyChild child(SERVISY_BINARY);
+  PtyChild child(program(SERVISY_BINARY));
   reach_menu(child);
-  std::size_t from = child.size();
+  std::size_t from = child.raw().size();
   child.send("3");
   std::size_t intro = expect(child, timer_intro, from, "the countdown's opening");
-  Clock::time_point start = child.time_at(intro);
+  Clock::time_point start = child.arrival(intro);
   std::size_t prev_end = intro + timer_intro.size();
 
   int ticks = o.full_timer ? 180 : o.ticks;
@@ -390,11 +414,11 @@ void countdown(const Options& o) {
   for (int k = 1; k <= ticks; ++k) {
     char text[32];
     std::snprintf(text, sizeof text, "\n%i:%2i\n", (k - 1) / 60, (k - 1) % 60);
-    std::string wire = bench::onlcr(text);
+    std::string wire = harness::onlcr(text);
     std::size_t p = expect(child, wire, prev_end, fmt("tick %d", k), 3000);
     std::size_t end = p + wire.size();
-    cpu.push_back(child.cpu_ms());
-    at.push_back(child.time_at(prev_end));
+    cpu.push_back(harness::proc_cpu_ms(child.pid()));
+    at.push_back(child.arrival(prev_end));
     if (end - prev_end > most_bytes) {
       most_bytes = end - prev_end;
       tick_wire = child.raw().substr(prev_end, end - prev_end);
@@ -403,7 +427,7 @@ void countdown(const Options& o) {
     prev_end = end;
   }
   child.send("k");
-  expect(child, "Ispugalsa?Shutka bI bI :)", prev_end, "the countdown's ending");
+  expect(child, texts::kReveal, prev_end, "the countdown's ending");
   expect(child, "<ENTER>", prev_end, "the countdown's last line");
   close_and_quit(child, prev_end, "the countdown");
 

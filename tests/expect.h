@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "escapes.h"
+
 // A waitpid status in words: "exit 3", "signal Terminated".
 inline std::string describe_status(int status) {
   if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
@@ -44,28 +46,7 @@ inline void expect_same_modes(const termios& before, const termios& after) {
   EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]) << "VTIME";
 }
 
-// The last keep_last bytes on one readable line ("\e", "\n", "\x04"), for failure messages.
-inline std::string visible(std::string_view bytes, std::size_t keep_last = 200) {
-  std::string out = bytes.size() > keep_last ? "..." : "";
-  for (unsigned char c : bytes.substr(bytes.size() - std::min(bytes.size(), keep_last))) {
-    switch (c) {
-      case '\x1b': out += "\\e"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\a': out += "\\a"; break;
-      case '\\': out += "\\\\"; break;
-      default:
-        if (c >= 0x20 && c < 0x7f) {
-          out += static_cast<char>(c);
-        } else {
-          char hex[8];
-          std::snprintf(hex, sizeof hex, "\\x%02x", c);
-          out += hex;
-        }
-    }
-  }
-  return out;
-}
+using harness::visible;
 
 // Milliseconds on the steady clock since `start`, for the coarse timing checks.
 inline long long ms_since(std::chrono::steady_clock::time_point start) {

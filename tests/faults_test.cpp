@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "expect.h"
+#include "proc.h"
 #include "pty_screen.h"
 #include "session.h"
 #include "texts.h"
@@ -24,31 +25,16 @@ using harness::Screen;
 
 // Blocked reading its input, with everything it wrote before that on the screen.
 void settle(Screen& s) {
-  await(s, "a read of the input", [&] { return waiting_for_input(s); });
-  s.pump(20);
-}
-
-// The system call the process is in now; -1 while it runs.
-long current_syscall(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
-  f >> number;
-  return number;
+  await(s, "a read of the input", [&] { return harness::waiting_for_input(s); });
 }
 
 bool in_poll(pid_t pid) {
-  long n = current_syscall(pid);
+  auto call = harness::current_syscall(pid);
+  long n = call ? call->number : -1;
 #ifdef SYS_poll
   if (n == SYS_poll) return true;
 #endif
   return n == SYS_ppoll;
-}
-
-// The servisy process under the child that started it (strace, a shell).
-pid_t servisy_below(pid_t parent) {
-  std::ifstream f("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
-  pid_t child = -1;
-  return f >> child ? child : -1;
 }
 
 // Every entertainment once, each step typed when the program waits for it.
@@ -61,20 +47,10 @@ const std::vector<std::string> kWholeSession = {
     "5",
 };
 
-// Drives the whole session in `s`, where `program` is the process reading
-// the keyboard; returns the last screen.
-std::string play_whole_session(Screen& s, const std::function<pid_t()>& program) {
+// Drives the whole session in `s`; returns the last screen.
+std::string play_whole_session(Screen& s) {
   for (const std::string& keys : kWholeSession) {
-    await(s, "a read of the input", [&] {
-      pid_t pid = program();
-      std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
-      long number = -1;
-      std::string fd, count, timeout;
-      if (pid <= 0 || !(f >> number >> fd >> count >> timeout)) return false;
-      // a read of the keyboard, or (after a refused one) the wait for it
-      return (number == SYS_read && fd == "0x0") || (in_poll(pid) && timeout.find("ffffffff") != std::string::npos);
-    });
-    s.pump(20);
+    settle(s);
     s.send(keys);
   }
   expect_exit_code(s.wait_exit(kWait), 0);
@@ -95,7 +71,7 @@ class FaultInjection : public testing::TestWithParam<Fault> {};
 TEST_P(FaultInjection, TheSessionGoesOnAsWithoutFaults) {
   const Fault& f = GetParam();
   Screen reference(Child{.faketime = texts::kFrozenClock});
-  std::string expected = play_whole_session(reference, [&] { return reference.pid(); });
+  std::string expected = play_whole_session(reference);
 
   // Only the calls on the terminal (-P), so that the faults meet the
   // program's own reads and writes, not the loading of its libraries; a
@@ -107,7 +83,7 @@ TEST_P(FaultInjection, TheSessionGoesOnAsWithoutFaults) {
   Screen s(Child{.argv = {"/bin/sh", "-c", script, SERVISY_BINARY},
                  .env = {{"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}},
                  .faketime = texts::kFrozenClock});
-  std::string got = play_whole_session(s, [&] { return servisy_below(s.pid()); });
+  std::string got = play_whole_session(s);
   EXPECT_EQ(got, expected);
   expect_terminal_given_back(s, false);
 }

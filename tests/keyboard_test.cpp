@@ -4,11 +4,11 @@
 // key, kbhit that sees only keys, and one write of output per wait.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "expect.h"
+#include "proc.h"
 #include "pty_screen.h"
 #include "session.h"
 #include "texts.h"
@@ -55,8 +55,7 @@ std::string greeted_name(const Screen& s) {
 
 // Blocked reading its input, with everything it wrote before that on the screen.
 void settle(Screen& s) {
-  await(s, "a read of the input", [&] { return waiting_for_input(s); });
-  s.pump(20);
+  await(s, "a read of the input", [&] { return harness::waiting_for_input(s); });
 }
 
 void await_row(Screen& s, int r, std::string_view text) {
@@ -407,12 +406,8 @@ TEST(C1Controls, NeverReachTheTerminal) {
 // One write between two waits.
 
 long writes_so_far(const Screen& s) {
-  std::ifstream io("/proc/" + std::to_string(s.pid()) + "/io");
-  std::string key;
-  long value = 0;
-  while (io >> key >> value)
-    if (key == "syscw:") return value;
-  return -1;
+  auto calls = harness::proc_write_calls(s.pid());
+  return calls ? static_cast<long>(*calls) : -1;
 }
 
 TEST(Writes, OneShowingOfTheMenuIsOneWrite) {
@@ -435,15 +430,7 @@ TEST(Writes, OneShowingOfTheMenuIsOneWrite) {
 }
 
 // The program sleeps in the countdown's one-second delay.
-bool sleeping(const Screen& s) {
-  std::ifstream f("/proc/" + std::to_string(s.pid()) + "/syscall");
-  long number = -1;
-  return f >> number && (number == SYS_clock_nanosleep
-#ifdef SYS_nanosleep
-                         || number == SYS_nanosleep
-#endif
-                        );
-}
+bool sleeping(const Screen& s) { return harness::sleep_requested(s.pid()).has_value(); }
 
 TEST(Writes, OneTickOfTheTimerIsOneWrite) {
   Screen s(in_locale(kPlainC));

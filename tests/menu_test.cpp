@@ -40,18 +40,10 @@ struct Session {
   explicit Session(const Child& child) : screen(child) {}
   explicit Session(const std::string& faketime = texts::kFrozenClock) : Session(Child{.faketime = faketime}) {}
 
-  // True once the cursor stands at the start of the row under a menu.
-  bool wait_menu() {
-    return screen.wait_until([&] {
-      Pos p = screen.cursor();
-      return p.col == 1 && p.row > 1 && screen.row(p.row - 1) == texts::kBottomRule;
-    });
-  }
-
   void enter_name(const std::string& name) {
     ASSERT_NO_FATAL_FAILURE(reach_name_prompt(screen));
     screen.send(name + "\r");
-    ASSERT_TRUE(wait_menu()) << screen.screen_text();
+    ASSERT_NO_FATAL_FAILURE(reach_menu(screen));
   }
 
   Screen screen;
@@ -76,7 +68,7 @@ TEST(MenuScreen, StartUpScreenRowByRow) {
   EXPECT_EQ(s.cursor(), (Pos{1, 20}));
 
   s.send("Ivan\r");
-  ASSERT_TRUE(p.wait_menu()) << s.screen_text();
+  ASSERT_NO_FATAL_FAILURE(reach_menu(s));
   EXPECT_EQ(s.row(1), kNamePrompt + "Ivan");
   EXPECT_EQ(s.row(2), "");
   EXPECT_EQ(s.row(3), greeting("Ivan"));
@@ -93,12 +85,15 @@ TEST(MenuScreen, WrongChoiceBeepsPausesAndShowsTheMenuAgain) {
   Session p;
   ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
   Screen& s = p.screen;
-  auto sent = Clock::now();
   s.send("7");
   ASSERT_TRUE(s.wait_row(13, kChoiceError)) << s.screen_text();
   EXPECT_EQ(s.bells(), 3);
+  // A second's pause, seen as the sleep the program asked for.
+  auto slept = sleep_before(s, kContinue);
+  ASSERT_TRUE(slept.has_value()) << "no pause before the continue prompt";
+  EXPECT_GE(*slept, std::chrono::milliseconds(900));
+  EXPECT_LE(*slept, std::chrono::milliseconds(1000));
   ASSERT_TRUE(s.wait_row(15, kContinue)) << s.screen_text();
-  EXPECT_GE(ms_since(sent), 900) << "no pause before the continue prompt";
   EXPECT_EQ(s.bells(), 4);
   EXPECT_EQ(s.row(14), "");
 
@@ -115,13 +110,13 @@ TEST(MenuScreen, MenuAgainShowsTheStartTimeNotTheTimeNow) {
   Screen& s = p.screen;
   const std::string first = s.row(4);
   EXPECT_EQ(first.rfind("Tue Dec 22 10:0", 0), 0u) << first;
-  auto shown = Clock::now();
-  s.pump(1200);  // two minutes on the child's clock
+  // The wrong key's pause is a second of the child's fast clock: the menu
+  // comes again at a later second, and must still show the first one.
   s.send("7");
   ASSERT_TRUE(s.wait_row(15, kContinue)) << s.screen_text();
   s.send("x");
-  ASSERT_TRUE(s.wait_row(23, texts::kBottomRule)) << s.screen_text();
-  ASSERT_GE(ms_since(shown), 1000);
+  ASSERT_NO_FATAL_FAILURE(reach_menu(s));
+  EXPECT_EQ(s.row(23), texts::kBottomRule);
   EXPECT_EQ(s.row(16), first);
 }
 

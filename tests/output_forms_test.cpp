@@ -18,10 +18,12 @@
 #include "pty_screen.h"
 #include "session.h"
 #include "texts.h"
+#include "waiting.h"
 
 namespace {
 
 using harness::Child;
+using harness::colour_sgrs;
 using harness::Colour;
 using harness::kDefaultColour;
 using harness::palette;
@@ -65,31 +67,6 @@ int count(std::string_view haystack, std::string_view needle) {
   int n = 0;
   for (std::size_t at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + 1)) ++n;
   return n;
-}
-
-// Every SGR sequence ("\e[" parameters "m") that sets a colour: 30-39,
-// 40-49, 90-97 or 100-107 among its parameters.
-std::vector<std::string> colour_sgrs(std::string_view raw) {
-  std::vector<std::string> found;
-  for (std::size_t at = raw.find("\x1b["); at != std::string_view::npos; at = raw.find("\x1b[", at + 1)) {
-    std::size_t end = at + 2;
-    while (end < raw.size() && ((raw[end] >= '0' && raw[end] <= '9') || raw[end] == ';')) ++end;
-    if (end >= raw.size() || raw[end] != 'm') continue;
-    std::string_view params = raw.substr(at + 2, end - at - 2);
-    bool colour = false;
-    for (std::size_t p = 0; p <= params.size();) {
-      std::size_t semi = params.find(';', p);
-      if (semi == std::string_view::npos) semi = params.size();
-      std::string_view param = params.substr(p, semi - p);
-      if (!param.empty()) {
-        int v = std::stoi(std::string(param));
-        colour = colour || (v >= 30 && v <= 49) || (v >= 90 && v <= 97) || (v >= 100 && v <= 107);
-      }
-      p = semi + 1;
-    }
-    if (colour) found.emplace_back(raw.substr(at, end + 1 - at));
-  }
-  return found;
 }
 
 // The first cell of the first row that starts with text (trailing blanks
@@ -144,7 +121,7 @@ TEST_P(OutputForms, SessionBytesAndScreen) {
   const int miss = hidden % 10 + 1;
 
   await_text(kNamePrompt);
-  await("the name read", [&] { return waiting_for_input(s()); });
+  await("the name prompt", [&] { return harness::at_name_prompt(s()); });
   EXPECT_EQ(cells_differ(s(), 1, 1, static_cast<int>(kNamePrompt.size()), shown(2), false), "") << "name prompt";
   s().send("Ivan\r");
   await_sent(kLastMenuLine, 1);

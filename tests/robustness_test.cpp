@@ -13,26 +13,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <random>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "expect.h"
 #include "generator_model.h"
+#include "proc.h"
 #include "pty_screen.h"
 #include "run_piped.h"
 #include "session.h"
 #include "texts.h"
+#include "waiting.h"
 
 namespace {
 
 using harness::Child;
 using harness::PipedRun;
+using harness::proc_cpu_ms;
+using harness::proc_state;
 using harness::Screen;
 using Clock = std::chrono::steady_clock;
 
@@ -60,52 +61,9 @@ double cpu_ms(const rusage& usage) {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-// Fields of /proc/<pid>/stat after the command name; field 3 is the state.
-std::vector<std::string> proc_stat(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return {};
-  std::size_t close = line.rfind(')');
-  if (close == std::string::npos) return {};
-  std::istringstream rest(line.substr(close + 1));
-  std::vector<std::string> fields = {"", ""};  // pid and comm, not needed
-  for (std::string f; rest >> f;) fields.push_back(f);
-  return fields;
-}
-
-// utime + stime of a live process, in ms.
-double proc_cpu_ms(pid_t pid) {
-  auto f = proc_stat(pid);
-  if (f.size() < 15) throw std::runtime_error("no /proc stat for " + std::to_string(pid));
-  double ticks = std::stod(f[13]) + std::stod(f[14]);
-  return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-char proc_state(pid_t pid) {
-  auto f = proc_stat(pid);
-  return f.size() > 2 && !f[2].empty() ? f[2][0] : '?';
-}
-
-std::string proc_comm(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-  std::string comm;
-  std::getline(in, comm);
-  return comm;
-}
-
 // The servisy started inside the terminal session `session` (other tests
 // run their own servisy at the same time, in other sessions).
-std::optional<pid_t> servisy_in_session(pid_t session) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    pid_t pid = std::stoi(name);
-    auto f = proc_stat(pid);
-    if (f.size() > 5 && f[5] == std::to_string(session) && f[2] != "Z" && proc_comm(pid) == "servisy")
-      return pid;
-  }
-  return std::nullopt;
-}
+std::optional<pid_t> servisy_in_session(pid_t session) { return harness::find_in_session(session, "servisy"); }
 
 // CPU time of every child this process has reaped so far.
 double reaped_children_cpu_ms() {
@@ -152,22 +110,20 @@ void PrintTo(Where where, std::ostream* out) {
 }
 
 void answer_name(Screen& s) {
-  ASSERT_TRUE(s.wait_for(texts::kNamePrompt)) << s.screen_text();
+  ASSERT_NO_FATAL_FAILURE(reach_name_prompt(s));
   s.send("Ivan\r");
-  ASSERT_TRUE(s.wait_for(texts::kBottomRule)) << s.screen_text();
+  ASSERT_TRUE(s.wait_until([&] { return harness::at_menu(s); }, kWait)) << s.screen_text();
 }
 
 void go_to(Screen& s, Where where) {
   if (where == Where::name_line) {
-    // The prompt is out just before the read switches to canonical mode.
     ASSERT_NO_FATAL_FAILURE(reach_name_prompt(s));
     return;
   }
   answer_name(s);
   if (where == Where::guessing) {
     s.send("1");
-    ASSERT_TRUE(s.wait_for(texts::kGuessLine2)) << s.screen_text();
-    ASSERT_TRUE(s.wait_for("->")) << s.screen_text();
+    ASSERT_TRUE(s.wait_until([&] { return harness::at_line_read(s, "->"); }, kWait)) << s.screen_text();
   } else if (where == Where::timer) {
     s.send("3");
     ASSERT_TRUE(s.wait_until([&] { return !s.cursor_visible() && s.screen_text().find("0: 0") != std::string::npos; },
@@ -357,8 +313,8 @@ class JobControl : public ::testing::TestWithParam<std::string> {
 TEST_P(JobControl, SuspendAtMenuAndResumeTakesKeysAgain) {
   ASSERT_NO_FATAL_FAILURE(suspend());
   resume();
-  // Key mode again: one key, no Enter, reaches the menu.
-  shell_->wait_until([&] { return (shell_->slave_modes().c_lflag & ICANON) == 0; });
+  // Waiting again: one key, no Enter, reaches the menu.
+  ASSERT_TRUE(shell_->wait_until([&] { return harness::waiting_for_input(*shell_); }, kWait)) << visible(shell_->raw());
   shell_->send("7");
   EXPECT_TRUE(shell_->wait_for(texts::kChoiceError)) << shell_->screen_text();
   termios modes = shell_->slave_modes();
@@ -393,14 +349,17 @@ TEST_P(JobControl, ContinuedInTheBackgroundItDoesNotSpin) {
   shell_->clear_raw();
   send_line("bg");
   ASSERT_TRUE(raw_has(*shell_, "PS> ")) << visible(shell_->raw());
-  shell_->pump(300);  // let it settle: running on, or stopped at the terminal
+  // Settled: stopped at the terminal, or waiting for it.
+  ASSERT_TRUE(shell_->wait_until(
+      [&] { return proc_state(pid_) == 'T' || harness::blocked_reading_stdin(pid_); }, kWait))
+      << "state " << proc_state(pid_);
   double before = proc_cpu_ms(pid_);
   shell_->pump(1000);
   double used = proc_cpu_ms(pid_) - before;
   EXPECT_LT(used, 20.0) << "state " << proc_state(pid_);
   // Back in front, it still works and ends normally.
   resume();
-  shell_->wait_until([&] { return (shell_->slave_modes().c_lflag & ICANON) == 0; });
+  ASSERT_TRUE(shell_->wait_until([&] { return harness::waiting_for_input(*shell_); }, kWait)) << visible(shell_->raw());
   shell_->send("5");
   ASSERT_TRUE(raw_has(*shell_, "PS> ")) << visible(shell_->raw());
   EXPECT_TRUE(shell_says("[ $? -eq 0 ]"));
@@ -418,14 +377,17 @@ TEST(CtrlZWithNothingToStopIt, LeavesTheProgramAsItWas) {
     Screen s(servisy_at(texts::kFrozenClock));
     go_to(s, where);
     if (HasFatalFailure()) return;
+    s.clear_raw();
     s.send("\x1a");
-    s.pump(300);
-    ASSERT_FALSE(s.exited());
-    EXPECT_NE(proc_state(s.pid()), 'T');
+    // The screen given back for the stop, which the kernel then drops.
+    ASSERT_TRUE(raw_has(s, texts::kRelease)) << visible(s.raw());
     if (where == Where::timer) {
-      EXPECT_TRUE(s.wait_until([&] { return !s.cursor_visible(); }, 2000)) << "cursor shown; " << visible(s.raw());
+      EXPECT_TRUE(s.wait_until([&] { return !s.cursor_visible(); }, kWait)) << "cursor shown; " << visible(s.raw());
+      EXPECT_NE(proc_state(s.pid()), 'T');
       continue;
     }
+    ASSERT_TRUE(s.wait_until([&] { return harness::waiting_for_input(s); }, kWait)) << visible(s.raw());
+    EXPECT_NE(proc_state(s.pid()), 'T');
     EXPECT_EQ(s.slave_modes().c_lflag & (ICANON | ECHO), 0u) << "the terminal is left in canonical mode with echo";
     s.send("7");
     EXPECT_TRUE(s.wait_for(texts::kChoiceError, 2000)) << s.screen_text();
@@ -440,12 +402,12 @@ TEST(IgnoredSignals, StayIgnored) {
   Screen s(child);
   ASSERT_NO_FATAL_FAILURE(answer_name(s));
   s.kill(SIGHUP);
-  s.send("\x03\x1a");
-  s.pump(300);
+  // The terminal passes keys on in order: by the time "7" is read, Ctrl-C
+  // and Ctrl-Z have been sent as signals, and ignored.
+  s.send("\x03\x1a" "7");
+  ASSERT_TRUE(s.wait_for(texts::kChoiceError, kWait)) << s.screen_text();
   ASSERT_FALSE(s.exited()) << "raw status " << s.wait_exit(0).value_or(-1);
   EXPECT_NE(proc_state(s.pid()), 'T');
-  s.send("7");
-  ASSERT_TRUE(s.wait_for(texts::kChoiceError, 3000)) << s.screen_text();
   ASSERT_TRUE(s.wait_for(texts::kContinue, 3000)) << s.screen_text();
   s.send("x");
   s.send("5");
@@ -623,7 +585,7 @@ TEST(BadInput, EscapesInTheNameDoNotReachTheTerminal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Screen s(servisy_at(texts::kFrozenClock));
-    ASSERT_TRUE(s.wait_for(texts::kNamePrompt));
+    ASSERT_NO_FATAL_FAILURE(reach_name_prompt(s));
     s.send(c.typed + "\r");
     ASSERT_TRUE(s.wait_for(texts::kChoices.back())) << s.screen_text();
     ASSERT_TRUE(s.wait_for(texts::kBottomRule)) << s.screen_text();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,8 +16,10 @@
 
 #include "generator_model.h"
 #include "pty_screen.h"
+#include "run_piped.h"
 #include "session.h"
 #include "texts.h"
+#include "waiting.h"
 
 namespace {
 
@@ -86,16 +89,15 @@ struct Session {
 
   explicit Session(std::time_t start) : Session(model::faketime_at(start)) {}
   explicit Session(const std::string& faketime) : s(Child{.faketime = faketime}) {
-    await_text(s, texts::kNamePrompt);
-    // Typed once the terminal echoes, as a person would see it.
-    await(s, "the name read", [&] { return waiting_for_input(s); });
+    // Typed once the program waits for it, as a person would see it.
+    await(s, "the name prompt", [&] { return harness::at_name_prompt(s); });
     s.clear_raw();
     s.send("Ivan\r");
     await_menu();
   }
 
   void await_menu() {
-    await(s, "the menu", [&] { return s.raw().find(kBottomRule) != std::string::npos && waiting_for_input(s); });
+    await(s, "the menu", [&] { return s.raw().find(kBottomRule) != std::string::npos && harness::at_menu(s); });
   }
 
   // From the closing of a service back to the menu.
@@ -109,20 +111,24 @@ struct Session {
   // Types a line into the read that follows the prompt at row r.
   void type_line_at(int r, const std::string& text) {
     await(s, "a line read after the prompt on row " + std::to_string(r),
-          [&] { return s.row(r) == "->" && waiting_for_input(s); });
+          [&] { return harness::at_line_read(s, "->") && s.cursor().row == r; });
     s.send(text + "\r");
   }
 };
 
-// The sessions stand at a closing prompt: it must wait for a key (the menu's
-// pause after the closing is a second, so a closing that took no key shows
-// within 1.8 s), and one key must close it.
+// The sessions stand at a closing prompt: it must wait for a key (a closing
+// that took none goes on to the menu's pause, a sleep, and the continue
+// prompt), and one key must close it.
 void expect_one_fresh_key_closes(const std::vector<Session*>& sessions) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1800);
   for (Session* g : sessions) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    EXPECT_FALSE(g->s.wait_for(kContinue, std::max(0, static_cast<int>(left.count()))))
-        << "closed without a key:\n" << g->s.screen_text();
+    Screen& s = g->s;
+    bool waits = false;
+    await(s, "a wait for a key, or the pause after the closing", [&] {
+      waits = harness::waiting_for_input(s);
+      return waits || harness::asleep_for(s) || s.screen_text().find(kContinue) != std::string::npos;
+    });
+    EXPECT_TRUE(waits && s.screen_text().find(kContinue) == std::string::npos)
+        << "closed without a key:\n" << s.screen_text();
   }
   for (Session* g : sessions) g->s.send("x");
   for (Session* g : sessions) EXPECT_TRUE(g->s.wait_for(kContinue, kWait)) << g->s.screen_text();
@@ -232,10 +238,10 @@ TEST(Guess, AnEntryWithoutANumberIsAMissAndTheNextWaitsForFreshKeys) {
     Screen& s = g->s;
     bool waited = true;
     for (int k = 1; k <= 3 && waited; ++k) {
-      await(s, "prompt " + std::to_string(k), [&] { return s.row(3 + k).starts_with("->"); });
-      // Whatever is left of the last entry must not be taken as this one.
-      s.pump(300);
-      waited = s.row(3 + k) == "->" && s.row(4 + k) == "";
+      // Whatever is left of the last entry must not be taken as this one:
+      // the program waits at this prompt with nothing after it.
+      await(s, "a wait for input at attempt " + std::to_string(k), [&] { return harness::waiting_for_input(s); });
+      waited = s.row(3 + k) == "->" && s.row(4 + k) == "" && s.cursor() == harness::Pos{3 + k, 3};
       EXPECT_TRUE(waited) << "attempt " << k << " did not wait for keys:\n" << s.screen_text();
       if (waited) s.send(entry + "\r");
     }
@@ -328,11 +334,11 @@ TEST(TwentyOne, EachWayToEndAGameGivesItsVerdict) {
     const int bells = s.bells();
     s.send("2");
     for (int k = 1; k <= game.questions(); ++k) {
-      await(s, "question " + std::to_string(k), [&] { return s.bells() == bells + k && waiting_for_input(s); });
+      await(s, "question " + std::to_string(k),
+            [&] { return s.bells() == bells + k && harness::at_line_read(s, kQuestion); });
       s.send(answers[static_cast<std::size_t>(k - 1)] + "\r");
     }
-    await_text(s, kLeave);
-    s.pump(100);  // anything more it would write
+    await(s, "the wait after the closing line", [&] { return harness::waiting_at(s, kLeave); });
     EXPECT_EQ(s.bells() - bells, game.questions()) << "one bell per question";
 
     const int first = find_row(s, kDeal);
@@ -366,12 +372,11 @@ TEST(TwentyOne, TheLineEndTheCalculatorLeavesAnswersTheFirstQuestion) {
 
   const int bells = s.bells();
   s.send("2");
-  await(s, "the first question", [&] { return s.bells() == bells + 1 && waiting_for_input(s); });
+  await(s, "the first question", [&] { return s.bells() == bells + 1 && harness::at_line_read(s, kQuestion); });
   // The first question took the calculator's line end as its answer and
   // now reads its own line end: the "z". Then "n" answers the second.
   s.send("zn\r");
-  await_text(s, kLeave);
-  s.pump(100);
+  await(s, "the wait after the closing line", [&] { return harness::waiting_at(s, kLeave); });
   EXPECT_EQ(s.bells() - bells, 2);
   const int verdict = find_row(s, "Vi ", true);
   ASSERT_GT(verdict, 0) << s.screen_text();
@@ -383,6 +388,61 @@ TEST(TwentyOne, TheLineEndTheCalculatorLeavesAnswersTheFirstQuestion) {
   EXPECT_EQ(s.row(verdict - 2), "U Vas " + std::to_string(game.asked_at[1]));
   EXPECT_EQ(s.row(verdict - 4), std::string(kQuestion) + "zn");
   EXPECT_EQ(s.row(verdict - 5), "U Vas " + std::to_string(game.asked_at[0]));
+}
+
+// The end of a game of 21 as written to a pipe: verdict and both totals.
+std::string end_of_21(const model::Game21& game) {
+  bool won = game.player == 21 || (game.player < 21 && game.player > game.computer) || game.computer > 21;
+  return "\n" + (won ? kWon21 : kLost21) + "\nU Vas " + std::to_string(game.player) + "\nU komputera " +
+         std::to_string(game.computer) + "\n" + kLeave;
+}
+
+TEST(TwentyOne, OnlyALowerCaseNStops) {
+  // Two questions at least when no answer stops the game.
+  const std::time_t t = model::find_time([](std::time_t x) { return model::play_21(x, 2).questions() == 2; });
+  SCOPED_TRACE("start " + model::faketime_at(t));
+  struct Case {
+    std::string first_answer;
+    int stopped_at;  // the question the game ended at
+  };
+  const std::vector<Case> cases = {{"n", 1}, {"N", 2}, {"y", 2}, {"Y", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("first answer " + c.first_answer);
+    auto run = harness::run_piped("Ivan\n2" + c.first_answer + "\nn\n",
+                                  {.child = {.faketime = model::faketime_at(t)}});
+    ASSERT_FALSE(run.timed_out);
+    const model::Game21 game = model::play_21(t, c.stopped_at);
+    EXPECT_NE(run.output.find(end_of_21(game)), std::string::npos) << visible(run.output);
+    std::size_t questions = 0;
+    for (std::size_t at = run.output.find(kQuestion); at != std::string::npos; at = run.output.find(kQuestion, at + 1))
+      ++questions;
+    EXPECT_EQ(questions, static_cast<std::size_t>(c.stopped_at));
+  }
+}
+
+TEST(TwentyOne, EveryGameDealsFromAFullDeck) {
+  // On a frozen clock both games have the same seed; a start time where the
+  // second game, dealt from what the first left, would go otherwise.
+  auto second_from_left_over = [](std::time_t x) {
+    model::Deck deck;
+    model::play_21(x, 0, deck);
+    return model::play_21(x, 0, deck);
+  };
+  const std::time_t t =
+      model::find_time([&](std::time_t x) { return second_from_left_over(x) != model::play_21(x, 0); });
+  SCOPED_TRACE("start " + model::faketime_at(t));
+  const model::Game21 game = model::play_21(t, 0);
+  std::string answers;
+  for (int k = 0; k < game.questions(); ++k) answers += "y\n";
+  const std::string one_game = "2" + answers + "kk";  // the closing key, the continue key
+  // A deck run out would make the program draw for ever: the time-out ends it.
+  auto run = harness::run_piped("Ivan\n" + one_game + one_game, {.child = {.faketime = model::faketime_at(t)}});
+  ASSERT_FALSE(run.timed_out) << visible(run.output);
+  const std::string ending = end_of_21(game);
+  std::size_t first = run.output.find(ending);
+  ASSERT_NE(first, std::string::npos) << visible(run.output);
+  EXPECT_NE(run.output.find(ending, first + ending.size()), std::string::npos)
+      << "the second game differs from the first: " << visible(run.output);
 }
 
 // ---------------------------------------------------------------------------
@@ -421,8 +481,8 @@ TEST(Countdown, RunsItsThreeMinutesOnAFastClockThenWaitsForAKey) {
   start_countdown(g);
   await_row(s, 4, "2:59", 30000);
   await(s, "the cursor shown again", [&] { return s.cursor_visible(); });
-  // Fifty seconds of the fast clock: nothing may move without a key.
-  s.pump(500);
+  // Nothing may move without a key: it waits for one with the last tick shown.
+  await(s, "a wait for a key after the last tick", [&] { return harness::waiting_for_input(s); });
   EXPECT_EQ(s.row(4), "2:59");
   EXPECT_EQ(find_row(s, kReveal), 0) << s.screen_text();
   std::size_t ticks = 0;
@@ -438,6 +498,15 @@ TEST(Countdown, RunsItsThreeMinutesOnAFastClockThenWaitsForAKey) {
 
 // ---------------------------------------------------------------------------
 // The cost calculator
+
+// The cost line as printf shows the product of the two floats, worked out
+// at run time as the program does.
+std::string cost(float price, float amount) {
+  volatile float p = price, a = amount;
+  char text[64];
+  std::snprintf(text, sizeof text, "Stoimost':%.2f", static_cast<double>(p * a));
+  return text;
+}
 
 TEST(Calculator, WorksOutTheCost) {
   struct Case {
@@ -459,6 +528,10 @@ TEST(Calculator, WorksOutTheCost) {
       {"both on one line", {"2.5 3"}, {price, "->2.5 3", "", ask_mb, "->", "Stoimost':7.50", leave}},
       {"no number counts as 0", {"abc", "5"},
        {price, "->abc", "", ask_mb, "->5", "", free_, "Stoimost':0.00", leave}},
+      // Only a price of exactly zero is free.
+      {"a negative price", {"-2", "3"}, {price, "->-2", "", ask_mb, "->3", "", "Stoimost':-6.00", leave}},
+      // A third decimal is rounded, not cut.
+      {"rounded to cents", {"0.127", "1"}, {price, "->0.127", "", ask_mb, "->1", "", cost(0.127f, 1.0f), leave}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

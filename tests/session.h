@@ -1,11 +1,9 @@
 // Helpers for driving the program in the pseudo-terminal as a person would.
 #pragma once
 
-#include <sys/syscall.h>
-#include <termios.h>
-
-#include <fstream>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,28 +11,10 @@
 #include "expect.h"
 #include "pty_screen.h"
 #include "texts.h"
+#include "waiting.h"
 
 // A generous time-out for waits that throw: the machine may be loaded.
 inline constexpr int kWait = 8000;
-
-// The program is blocked reading its standard input, for a key or a line.
-inline bool waiting_for_input(const harness::Screen& s) {
-  std::ifstream f("/proc/" + std::to_string(s.pid()) + "/syscall");
-  long number = -1;
-  std::string first_argument;
-  if (!(f >> number >> first_argument)) return false;  // "running"
-  if (number == SYS_read) return first_argument == "0x0";
-#ifdef SYS_poll
-  if (number == SYS_poll) return true;
-#endif
-  return number == SYS_ppoll;
-}
-
-// The name prompt, and the program reading the name.
-inline void reach_name_prompt(harness::Screen& s) {
-  ASSERT_TRUE(s.wait_for(texts::kNamePrompt)) << s.screen_text();
-  ASSERT_TRUE(s.wait_until([&] { return waiting_for_input(s); })) << "the name is not read";
-}
 
 // Waits for `done`, or throws with the screen and the last bytes, so that a hang shows where it stood.
 inline void await(harness::Screen& s, const std::string& what, const std::function<bool()>& done, int ms = kWait) {
@@ -44,6 +24,28 @@ inline void await(harness::Screen& s, const std::string& what, const std::functi
 // await the text anywhere on the screen.
 inline void await_text(harness::Screen& s, std::string_view text, int ms = kWait) {
   await(s, "\"" + std::string(text) + "\"", [&] { return s.screen_text().find(text) != std::string::npos; }, ms);
+}
+
+// The program waits for input at the name prompt, nothing typed yet.
+inline void reach_name_prompt(harness::Screen& s) {
+  ASSERT_TRUE(s.wait_until([&] { return harness::at_name_prompt(s); }, kWait))
+      << "not waiting at the name prompt:\n" << s.screen_text();
+}
+// The program waits for a choice under the menu.
+inline void reach_menu(harness::Screen& s) {
+  ASSERT_TRUE(s.wait_until([&] { return harness::at_menu(s); }, kWait)) << "not waiting at the menu:\n"
+                                                                        << s.screen_text();
+}
+
+// Watches the program until `text` shows: the longest sleep it was seen in
+// on the way, or nullopt if it never slept.
+inline std::optional<std::chrono::nanoseconds> sleep_before(harness::Screen& s, std::string_view text) {
+  std::optional<std::chrono::nanoseconds> longest;
+  await(s, "\"" + std::string(text) + "\"", [&] {
+    if (auto span = harness::asleep_for(s); span && (!longest || *span > *longest)) longest = span;
+    return s.screen_text().find(text) != std::string::npos;
+  });
+  return longest;
 }
 
 // Modes as found, cursor shown, release bytes last (or just before the terminal's own "^C" echo, if allowed).

@@ -1,23 +1,20 @@
 // servisy_screenshot <program> <output.svg>: plays a short session with the
 // program in an 80x25 terminal on a frozen clock and draws the screen it
 // ends on, for the README. The same program gives the same file.
-#include <termios.h>
-
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 
+#include "generator_model.h"
 #include "pty_screen.h"
 #include "svg.h"
+#include "texts.h"
+#include "waiting.h"
 
 namespace {
 
-// At this moment the guessing game hides 4 (the seed's low 16 bits through
-// the generator), so the second guess below wins.
-const std::string kClock = "2026-12-22 10:00:00";
-const std::string kRule(67, '-');
 
 void expect(bool ok, const harness::Screen& screen, const std::string& what) {
   if (ok) return;
@@ -26,22 +23,25 @@ void expect(bool ok, const harness::Screen& screen, const std::string& what) {
 
 screenshot::Picture play(const std::string& program) {
   // NO_COLOR in the caller's environment must not take the colours out.
-  harness::Screen s(harness::Child{.argv = {program}, .unset_env = {"NO_COLOR"}, .faketime = kClock});
-  expect(s.wait_for("Vvedite vashe imya:"), s, "the name prompt");
+  // The frozen clock is the model's base time: the second guess below wins.
+  const int hidden = model::hidden_number(model::kBaseTime);
+  harness::Screen s(harness::Child{.argv = {program}, .unset_env = {"NO_COLOR"}, .faketime = texts::kFrozenClock});
+  expect(s.wait_until([&] { return harness::at_name_prompt(s); }), s, "the name prompt");
   s.send("Ivan\r");
-  expect(s.wait_row(11, kRule), s, "the menu");
+  expect(s.wait_until([&] { return harness::at_menu(s); }), s, "the menu");
   s.send("1");
-  expect(s.wait_for("Vi dolgni ugadat ego za 3 popitki."), s, "the guessing game");
-  s.send("7\r");
-  expect(s.wait_row(5, "->"), s, "the second attempt");
-  s.send("4\r");
-  expect(s.wait_for("Dlya zaversheniya nazmi lybyy knopky..."), s, "the win");
+  expect(s.wait_until([&] { return harness::at_line_read(s, "->"); }), s, "the guessing game");
+  s.send(hidden == 7 ? "6\r" : "7\r");  // a miss
+  expect(s.wait_until([&] { return s.cursor().row == 5 && harness::at_line_read(s, "->"); }), s,
+         "the second attempt");
+  s.send(std::to_string(hidden) + "\r");
+  expect(s.wait_until([&] { return harness::waiting_at(s, texts::kGuessClosing); }), s, "the win");
   s.send(" ");
-  expect(s.wait_for("Dlya prodolgeniya nazhmite lubyu klavishu"), s, "the continue prompt");
+  expect(s.wait_until([&] { return harness::waiting_for_input(s) && s.wait_for(texts::kContinue, 0); }), s,
+         "the continue prompt");
   s.send(" ");
   // The menu again under the game, and the cursor waiting for a choice.
-  expect(s.wait_until([&] { return s.row(16) == kRule && s.cursor() == harness::Pos{17, 1}; }), s,
-         "the menu under the game");
+  expect(s.wait_until([&] { return harness::at_menu(s) && s.cursor().row == 17; }), s, "the menu under the game");
   screenshot::Picture picture = screenshot::capture(s, "servisy in an 80x25 terminal: a won guessing game and the menu");
   s.send("5");
   s.wait_exit();

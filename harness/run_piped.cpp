@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <chrono>
 #include <string_view>
 #include <system_error>
+
+#include "faketime.h"
 
 namespace harness {
 namespace {
@@ -59,7 +62,13 @@ PipedRun run_piped(const std::string& input, const PipedOptions& options) {
   // Only our ends; nothing may throw once the child runs.
   detail::set_nonblocking(in_write.get());
   detail::set_nonblocking(out_read.get());
+  std::string_view pending = input;
+  if (options.input_before_start) {
+    write_some(in_write, pending);
+    if (!pending.empty()) throw std::logic_error("harness: the input does not fit in the pipe");
+  }
 
+  auto start = Clock::now();
   pid_t pid = fork();
   if (pid < 0) fail("fork");
   if (pid == 0) {
@@ -68,21 +77,26 @@ PipedRun run_piped(const std::string& input, const PipedOptions& options) {
   }
   in_read.reset();
   out_write.reset();
+  // Readable once the child has ended, so that the loop wakes at once.
+  detail::Fd exited(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
 
   PipedRun run;
-  std::string_view pending = input;
   std::size_t limit = options.close_output_after_bytes.value_or(std::string::npos);
   std::optional<int> status;
   auto deadline = Clock::now() + std::chrono::milliseconds(options.timeout_ms);
   while (!status || out_read) {
     int left = detail::ms_until(deadline);
     if (left == 0) break;
-    pollfd fds[2] = {{in_write.get(), POLLOUT, 0}, {out_read.get(), POLLIN, 0}};  // -1 is skipped
-    if (poll(fds, 2, std::min(left, 20)) < 0 && errno != EINTR) break;
+    pollfd fds[3] = {{in_write.get(), POLLOUT, 0}, {out_read.get(), POLLIN, 0},  // -1 is skipped
+                     {status ? -1 : exited.get(), POLLIN, 0}};
+    if (poll(fds, 3, exited ? left : std::min(left, 20)) < 0 && errno != EINTR) break;
     if (in_write && fds[0].revents) write_some(in_write, pending);
     if (out_read && fds[1].revents) read_some(out_read, run.output, limit);
     int st = 0;
-    if (!status && wait4(pid, &st, WNOHANG, &run.usage) == pid) status = st;
+    if (!status && wait4(pid, &st, WNOHANG, &run.usage) == pid) {
+      status = st;
+      run.wall = Clock::now() - start;
+    }
   }
   if (!status || out_read) {
     // Late, or a grandchild still holds the output: end the whole group.
@@ -96,7 +110,9 @@ PipedRun run_piped(const std::string& input, const PipedOptions& options) {
     }
     status = st;
   }
+  if (run.wall == Clock::duration{}) run.wall = Clock::now() - start;
   run.status = *status;
+  forget_faketime_files(pid);
   return run;
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ struct PipedOptions {
   // Stops reading and closes the output pipe once this many bytes have come,
   // to see how the program takes a reader that went away.
   std::optional<std::size_t> close_output_after_bytes{};
+  // The whole input waits in the pipe, closed behind it, before the child
+  // starts, as in `printf ... | servisy`; it must fit in a pipe (64 kB).
+  bool input_before_start = false;
 };
 
 struct PipedRun {
@@ -28,6 +32,8 @@ struct PipedRun {
   // The child's own resource use (CPU time and such) from wait4; zero if it
   // could not be had.
   rusage usage{};
+  // From just before fork to the child's reaping.
+  std::chrono::steady_clock::duration wall{};
 };
 
 // Writes `input` to the child's standard input while reading its output,

@@ -5,12 +5,15 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "child.h"
 
@@ -64,6 +67,10 @@ class Screen {
 
   // Types keys: the bytes go to the terminal as if from the keyboard.
   void send(std::string_view keys);
+  // Whether typed keys wait in the terminal, not yet read by the program
+  // (in line mode: a whole line). Asking makes the kernel pass on keys
+  // still on their way, so that "none" means the program has taken them.
+  bool keys_unread() const;
 
   // The wait_* calls read output until the condition holds, or the time runs
   // out, or the child has exited and all its output has been read; they
@@ -73,6 +80,8 @@ class Screen {
   bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000);
   // Reads output for this long whatever happens.
   void pump(int ms);
+  // Reads all the output there is now, without waiting for more.
+  void read_pending();
 
   // Row 1..25 with the trailing blanks removed.
   std::string row(int r) const;
@@ -85,7 +94,10 @@ class Screen {
 
   // Every byte the child wrote since the start or the last clear_raw().
   const std::string& raw() const { return raw_; }
-  void clear_raw() { raw_.clear(); }
+  void clear_raw();
+  // When the byte raw()[offset] came: the moment the poll that found it
+  // returned. Throws std::out_of_range past the end.
+  std::chrono::steady_clock::time_point arrival(std::size_t offset) const;
 
   // The raw waitpid status once the child has exited; nullopt if it still
   // runs after timeout_ms.
@@ -111,6 +123,8 @@ class Screen {
 
   bool read_for(int timeout_ms);
   void pump_once(int timeout_ms);
+  bool read_all();
+  void note_exit(int status);
   void feed(const char* bytes, std::size_t size);
   void flush_replies();
 
@@ -122,6 +136,8 @@ class Screen {
   pid_t pid_ = -1;
   std::optional<int> status_;
   std::string raw_;
+  // Offset in raw_ where each read began, and when its poll returned.
+  std::vector<std::pair<std::size_t, std::chrono::steady_clock::time_point>> arrivals_;
   std::string replies_;
   bool cursor_visible_ = true;
   int bells_ = 0;

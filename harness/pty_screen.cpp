@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "faketime.h"
+
 namespace harness {
 namespace {
 
@@ -133,6 +135,7 @@ Screen::~Screen() {
   ::kill(pid_, SIGKILL);
   while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
   }
+  forget_faketime_files(pid_);
 }
 
 void Screen::send(std::string_view keys) {
@@ -151,6 +154,11 @@ void Screen::send(std::string_view keys) {
       fail("write to the terminal");
     }
   }
+}
+
+bool Screen::keys_unread() const {
+  pollfd p{slave_.get(), POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
 bool Screen::wait_for(std::string_view text, int timeout_ms) {
@@ -248,11 +256,21 @@ bool Screen::read_for(int timeout_ms) {
   }
   pollfd p{master_.get(), POLLIN, 0};
   if (poll(&p, 1, timeout_ms) <= 0) return false;
+  return read_all();
+}
+
+// A read that finds nothing has made the kernel pass on what the child
+// wrote before (n_tty flushes its pending input first), so EAGAIN here
+// means every byte written so far has been read.
+bool Screen::read_all() {
+  if (!master_) return false;
+  auto now = Clock::now();
   bool got = false;
   char buffer[4096];
   for (;;) {
     ssize_t n = read(master_.get(), buffer, sizeof buffer);
     if (n > 0) {
+      arrivals_.emplace_back(raw_.size(), now);
       feed(buffer, static_cast<std::size_t>(n));
       got = true;
     } else if (!(n < 0 && errno == EINTR)) {
@@ -261,16 +279,40 @@ bool Screen::read_for(int timeout_ms) {
   }
 }
 
+void Screen::read_pending() {
+  read_all();
+  flush_replies();
+  if (status_) return;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) note_exit(status);
+}
+
+void Screen::clear_raw() {
+  raw_.clear();
+  arrivals_.clear();
+}
+
+Clock::time_point Screen::arrival(std::size_t offset) const {
+  if (offset >= raw_.size()) throw std::out_of_range("harness: no byte at offset " + std::to_string(offset) + " yet");
+  auto it = std::upper_bound(arrivals_.begin(), arrivals_.end(), offset,
+                             [](std::size_t o, const auto& chunk) { return o < chunk.first; });
+  return std::prev(it)->second;
+}
+
 void Screen::pump_once(int timeout_ms) {
   read_for(timeout_ms);
   flush_replies();
   if (status_) return;
   int status = 0;
-  if (waitpid(pid_, &status, WNOHANG) != pid_) return;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) note_exit(status);
+}
+
+void Screen::note_exit(int status) {
   // The pty may still pass on the child's last writes; read until it is quiet.
   while (read_for(50)) {
   }
   status_ = status;
+  forget_faketime_files(pid_);
 }
 
 void Screen::feed(const char* bytes, std::size_t size) {

@@ -10,7 +10,10 @@
 #include <cstring>
 #include <map>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
+
+#include "faketime.h"
 
 extern char** environ;
 
@@ -54,6 +57,8 @@ std::map<std::string, std::string> child_environment(const Child& child) {
   // libfaketime comes before the sanitizer runtime in the library list.
   env["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=1";
   if (child.faketime) {
+    if (std::string_view(FAKETIME_LIBRARY).empty())
+      throw std::runtime_error("harness: built without libfaketime, and the child wants a faked clock");
     env["LD_PRELOAD"] = FAKETIME_LIBRARY;
     env["FAKETIME"] = *child.faketime;
     // Faked stat takes a lock that the leak checker's report cannot take; the
@@ -69,7 +74,7 @@ std::map<std::string, std::string> child_environment(const Child& child) {
 
 }  // namespace
 
-ExecImage::ExecImage(const Child& child) {
+ExecImage::ExecImage(const Child& child) : faketime_(child.faketime.has_value()) {
   args_ = child.argv.empty() ? std::vector<std::string>{SERVISY_BINARY} : child.argv;
   path_ = find_program(args_.front());
   if (access(path_.c_str(), X_OK) != 0)
@@ -91,6 +96,7 @@ void ExecImage::exec_in_child() const {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   close_range(3, ~0U, 0);
+  if (faketime_) remove_stale_faketime_files_in_child();
   execve(path_.c_str(), argv_.data(), envp_.data());
   static const char message[] = "harness: execve failed\n";
   if (write(STDERR_FILENO, message, sizeof message - 1) < 0) {

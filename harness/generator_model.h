@@ -60,13 +60,15 @@ struct Game21 {
   int computer = 0;
   std::vector<int> asked_at;  // the player's total shown with each question
   int questions() const { return static_cast<int>(asked_at.size()); }
+  bool operator==(const Game21&) const = default;
 };
 
 // A game started at time t whose player answers "n" to question stop_at
 // (1-based) and anything else before it; stop_at 0 never says "n".
-inline Game21 play_21(std::time_t t, int stop_at) {
+// The same, dealt from `deck` as it is (the program fills its deck anew for
+// every game; a deck left from an earlier game shows what a fault would do).
+inline Game21 play_21(std::time_t t, int stop_at, Deck& deck) {
   Generator g(t);
-  Deck deck;
   Game21 game;
   for (;;) {
     game.player += deck.draw(g);
@@ -76,6 +78,10 @@ inline Game21 play_21(std::time_t t, int stop_at) {
     if (game.questions() == stop_at) break;
   }
   return game;
+}
+inline Game21 play_21(std::time_t t, int stop_at) {
+  Deck deck;
+  return play_21(t, stop_at, deck);
 }
 
 // The first start time from kBaseTime on (every seed is within 65536 s)

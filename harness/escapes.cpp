@@ -1,9 +1,10 @@
-#include "wire.h"
+#include "escapes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
-namespace bench {
+namespace harness {
 namespace {
 
 constexpr char esc = '\x1b';
@@ -94,7 +95,7 @@ std::string escaped(std::string_view bytes) {
       case '\a': out += "\\a"; break;
       case '\\': out += "\\\\"; break;
       default:
-        if (printable(c)) {
+        if (c >= 0x20 && c < 0x7f) {
           out += c;
         } else {
           char hex[8];
@@ -106,6 +107,11 @@ std::string escaped(std::string_view bytes) {
   return out;
 }
 
+std::string visible(std::string_view bytes, std::size_t keep_last) {
+  if (bytes.size() <= keep_last) return escaped(bytes);
+  return "..." + escaped(bytes.substr(bytes.size() - keep_last));
+}
+
 std::string onlcr(std::string_view text) {
   std::string out;
   for (char c : text) {
@@ -115,4 +121,26 @@ std::string onlcr(std::string_view text) {
   return out;
 }
 
-}  // namespace bench
+std::vector<std::string> colour_sgrs(std::string_view bytes) {
+  std::vector<std::string> found;
+  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos; at = bytes.find("\x1b[", at + 1)) {
+    std::size_t n = sgr_length(bytes, at);
+    if (n == 0) continue;
+    std::string_view params = bytes.substr(at + 2, n - 3);
+    bool colour = false;
+    for (std::size_t p = 0; p <= params.size();) {
+      std::size_t semi = params.find(';', p);
+      if (semi == std::string_view::npos) semi = params.size();
+      std::string_view param = params.substr(p, semi - p);
+      if (!param.empty() && param.size() < 6) {
+        int v = std::stoi(std::string(param));
+        colour = colour || (v >= 30 && v <= 49) || (v >= 90 && v <= 97) || (v >= 100 && v <= 107);
+      }
+      p = semi + 1;
+    }
+    if (colour) found.emplace_back(bytes.substr(at, n));
+  }
+  return found;
+}
+
+}  // namespace harness

@@ -46,6 +46,7 @@ class ExecImage {
   [[noreturn]] void exec_in_child() const;
 
  private:
+  bool faketime_ = false;
   std::string path_;
   std::vector<std::string> args_;
   std::vector<std::string> env_;
