@@ -270,7 +270,15 @@ void startup_and_memory(const Options& o) {
 struct FloorPty {
   double idle_ms = 0;
   double echo_ms = 0;
+  long menu_writes = 0;  // write calls for one showing of the menu
 };
+
+// Write calls the program has made so far.
+long writes_of(const PtyChild& child) {
+  auto calls = harness::proc_write_calls(child.pid());
+  if (!calls) broken("no write count in /proc");
+  return static_cast<long>(*calls);
+}
 
 FloorPty floor_in_terminal(const Options& o) {
   PtyChild child(program(SERVISY_FLOOR));
@@ -280,10 +288,12 @@ FloorPty floor_in_terminal(const Options& o) {
   f.idle_ms = idle_cpu(child, 3000, written);
   std::vector<double> echoes;
   for (int i = 0; i < o.digit_keys; ++i) {
+    long before = writes_of(child);
     Echo e = echo_of(child, 'x', "echo from the floor program");
     echoes.push_back(e.ms);
     expect(child, menu_end_wire, e.key_at, "floor menu");
     await_waiting(child, "at the floor's menu");  // so that the key meets a read that waits
+    f.menu_writes = std::max(f.menu_writes, writes_of(child) - before - 1);  // less the echo's own
   }
   f.echo_ms = median(echoes);
   child.send("5");
@@ -307,6 +317,7 @@ void menu_and_guessing(const Options& o, const FloorPty& floor) {
   // Any key but 1..5: echo, error, a second's pause, "press a key", menu.
   std::vector<double> menu_echo;
   std::string key_echo, menu_wire;
+  long menu_writes = 0;
   for (int i = 0; i < o.menu_keys; ++i) {
     Echo e = echo_of(child, 'x', "echo of the menu key");
     menu_echo.push_back(e.ms);
@@ -314,10 +325,12 @@ void menu_and_guessing(const Options& o, const FloorPty& floor) {
     expect(child, continue_prompt, e.key_at, "prompt to press a key");
     await_waiting(child, "at the continue prompt");
     std::size_t from = child.raw().size();
+    long before = writes_of(child);
     child.send(" ");
     std::size_t end = expect(child, menu_end_wire, from, "menu shown again") + menu_end_wire.size();
     if (i == 0) menu_wire = child.raw().substr(from, end - from);
     await_waiting(child, "at the menu");
+    menu_writes = std::max(menu_writes, writes_of(child) - before);
   }
 
   // 1: the guessing game, its opening lines and its prompt.
@@ -364,6 +377,8 @@ void menu_and_guessing(const Options& o, const FloorPty& floor) {
   row(fmt("echo of a digit, guessing game (median of %zu)", digit_echo.size()), fmt("%.3f ms", de),
       fmt("%.3f ms", floor.echo_ms), ratio_text(de, floor.echo_ms), "< 2 ms", de < 2);
 
+  row("writes: one showing of the menu (most)", fmt("%ld", menu_writes), fmt("%ld", floor.menu_writes),
+      ratio_text(static_cast<double>(menu_writes), static_cast<double>(floor.menu_writes)), "1", menu_writes == 1);
   std::size_t menu_text = date_line_size + menu_lines.size();
   row("bytes: one showing of the menu", fmt("%zu B", menu_wire.size()), fmt("%zu B", menu_text),
       ratio_text(static_cast<double>(menu_wire.size()), static_cast<double>(menu_text)), "-", -1);
@@ -411,6 +426,7 @@ void countdown(const Options& o) {
   std::vector<double> cpu;
   std::size_t most_bytes = 0, text_bytes = 0;
   std::string tick_wire;
+  std::vector<long> writes;
   for (int k = 1; k <= ticks; ++k) {
     char text[32];
     std::snprintf(text, sizeof text, "\n%i:%2i\n", (k - 1) / 60, (k - 1) % 60);
@@ -418,6 +434,7 @@ void countdown(const Options& o) {
     std::size_t p = expect(child, wire, prev_end, fmt("tick %d", k), 3000);
     std::size_t end = p + wire.size();
     cpu.push_back(harness::proc_cpu_ms(child.pid()));
+    writes.push_back(writes_of(child));
     at.push_back(child.arrival(prev_end));
     if (end - prev_end > most_bytes) {
       most_bytes = end - prev_end;
@@ -430,6 +447,12 @@ void countdown(const Options& o) {
   expect(child, texts::kReveal, prev_end, "the countdown's ending");
   expect(child, "<ENTER>", prev_end, "the countdown's last line");
   close_and_quit(child, prev_end, "the countdown");
+
+  // Writes of one tick: the count read as each tick arrived, so a tick of
+  // several writes shows as a step of more than one.
+  long most_writes = 0;
+  for (std::size_t k = 1; k < writes.size(); ++k) most_writes = std::max(most_writes, writes[k] - writes[k - 1]);
+  row("writes: one tick of the countdown (most)", fmt("%ld", most_writes), "-", "-", "1", most_writes == 1);
 
   // Bytes of one tick.
   row("bytes: one tick of the countdown (largest)", fmt("%zu B", most_bytes), fmt("%zu B", text_bytes),

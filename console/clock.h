@@ -1,13 +1,13 @@
-// The date line's form. Pure.
+// The calendar clock as the menu and the services read it.
 #pragma once
 
-#include <array>
 #include <ctime>
 
 namespace servisy {
 
-// "Www Mmm dd hh:mm:ss yyyy\n": the C library's form, but with the day of
-// the month in two digits with a leading zero.
-std::array<char, 26> format_ctime(const std::tm& t);
+// The current calendar time, also stored where `store` points, if it does.
+std::time_t time(std::time_t* store);
+// "Www Mmm dd hh:mm:ss yyyy\n" in local time.
+const char* ctime(const std::time_t* t);
 
 }  // namespace servisy

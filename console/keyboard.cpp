@@ -92,7 +92,7 @@ int getche() {
   if (pending >= 0) return getch();
   int c = next_code();
   put_console(last_echo);
-  end_operation();
+  send_full_blocks();
   return c;
 }
 

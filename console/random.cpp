@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "console/streams.h"
+#include "console/random.h"
 
 namespace servisy {
 namespace {

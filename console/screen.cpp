@@ -14,6 +14,8 @@
 namespace servisy {
 namespace {
 
+// Set once at the start, before the signal handlers that read `escapes`
+// (through screen_release_bytes) are installed.
 bool to_terminal = false;  // standard output is a terminal
 bool escapes = false;      // ... that understands escape sequences
 bool colours = false;      // ... and may show colours
@@ -168,7 +170,7 @@ void put_cursor(bool visible) {
 
 void set_colour(int colour) { attribute = with_colour(attribute, colour); }
 
-void end_operation() {
+void send_full_blocks() {
   if (!to_terminal && out_len >= block) flush_output();
 }
 

@@ -26,9 +26,10 @@ void put_goto(int column, int row);
 void put_cursor(bool visible);
 void set_colour(int colour);
 
-// The end of one operation. A pipe or file gets blocks of 512 bytes; a
-// terminal gets everything at the next wait, in one write.
-void end_operation();
+// Called at the end of each operation: a pipe or file gets its output in
+// blocks of 512 bytes as they fill; a terminal gets everything at the next
+// wait, in one write.
+void send_full_blocks();
 // Sends what is gathered: every wait calls it first.
 void flush_output();          // throws session_over when nobody reads
 void flush_output_quietly();  // on the way out: errors no longer matter

@@ -12,7 +12,6 @@
 #include "console/line_edit.h"
 #include "console/scan.h"
 #include "console/screen.h"
-#include "console/streams.h"
 #include "console/terminal.h"
 #include "console/utf8.h"
 
@@ -75,7 +74,7 @@ bool fill_from_keyboard() {
         return tail > 0;
       case EditStep::ignored: break;
     }
-    end_operation();
+    send_full_blocks();
   }
 }
 

@@ -17,7 +17,8 @@
 namespace servisy {
 namespace {
 
-// Set before the handlers are installed and only read by them afterwards.
+// Set before the handlers are installed, and only read by them afterwards:
+// plain variables are safe there.
 termios original{}, key_mode{};
 bool keyboard_tty = false;
 sigset_t held_signals;  // the signals whose handlers give the terminal back
@@ -105,7 +106,7 @@ void take_again() {
 
 // Every handler runs with all the held signals blocked, so no other one
 // can cut into it.
-void handle(int sig, void (*handler)(int), int flags = SA_RESTART) {
+void install_handler(int sig, void (*handler)(int), int flags = SA_RESTART) {
   struct sigaction sa{};
   sa.sa_handler = handler;
   sa.sa_flags = flags;
@@ -139,7 +140,7 @@ void on_stop(int) {
   // started straight from a terminal window) has the stop dropped, and then
   // no SIGCONT comes to take the terminal again.
   if (ours && active) take_again();
-  handle(SIGTSTP, on_stop);
+  install_handler(SIGTSTP, on_stop);
   errno = saved;
 }
 
@@ -149,7 +150,10 @@ void on_continue(int) {
   errno = saved;
 }
 
+// An exception nobody caught: not a signal handler, so what the program
+// wrote last may still go out first.
 [[noreturn]] void on_terminate() {
+  flush_output_quietly();
   terminal_restore();
   std::abort();
 }
@@ -202,13 +206,13 @@ void terminal_start() {
     sigaction(sig, nullptr, &was);
     // nohup, or a shell without job control, asked for these to be ignored
     if (was.sa_handler == SIG_IGN) continue;
-    handle(sig, sig == SIGTSTP ? on_stop : sig == SIGCONT ? on_continue : on_fatal);
+    install_handler(sig, sig == SIGTSTP ? on_stop : sig == SIGCONT ? on_continue : on_fatal);
   }
   stack_t alternate{};
   alternate.ss_sp = crash_stack;
   alternate.ss_size = sizeof crash_stack;
   sigaltstack(&alternate, nullptr);
-  for (int sig : crash_signals) handle(sig, on_fatal, SA_ONSTACK);
+  for (int sig : crash_signals) install_handler(sig, on_fatal, SA_ONSTACK);
   std::set_terminate(on_terminate);
   input_len = 0;
   ended = false;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/attr.h"
-#include "console/clock.h"
+#include "console/date.h"
 #include "console/keys.h"
 #include "console/scan.h"
 #include "console/streams.h"

@@ -8,6 +8,5 @@ int main() {
   servisy::console_start();
   servisy::_setcursortype(0);
   servisy::cprintf("nobody catches what comes next");
-  servisy::delay(0);  // the output goes out before the throw
   throw std::runtime_error("uncaught");
 }

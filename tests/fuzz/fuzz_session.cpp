@@ -1,13 +1,13 @@
 // A whole session in scripted mode, inside this process: the input is the
 // fuzzer's bytes, the output goes nowhere, delays take no time and the clock
-// stands still. Any input must end the session without a crash or a leak.
+// stands still (still_clock.cpp, linked in place of the program's own). Any
+// input must end the session without a crash or a leak.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 
-#include "console/hooks.h"
 #include "menu/menu.h"
 
 namespace {
@@ -16,8 +16,6 @@ bool prepare() {
   int null = open("/dev/null", O_WRONLY);
   dup2(null, STDOUT_FILENO);
   close(null);
-  servisy::set_instant_delays(true);
-  servisy::set_fixed_time(1797933600);  // 2026-12-22 10:00:00 UTC
   return true;
 }
 
