@@ -12,6 +12,9 @@
 #include "console/attr.h"
 #include "console/date.h"
 #include "console/keys.h"
+#include "console/line_edit.h"
+#include "console/screen_model.h"
+#include "console/utf8.h"
 #include "console/scan.h"
 #include "console/streams.h"
 
@@ -303,6 +306,199 @@ TEST(Attributes, TextcolorKeepsTheBackground) {
   EXPECT_EQ(with_colour(0x17, 132), 0x94);
   EXPECT_EQ(with_colour(0x10, 0x7f), 0x1f);  // colour's own background bits are ignored
   EXPECT_EQ(with_colour(0x94, 7), 0x17);
+}
+
+// ---------------------------------------------------------------------------
+// The PC screen's cells and cursor.
+
+// Row r of the model as text (UTF-8), trailing blanks removed.
+std::string model_row(const ScreenModel& m, int r) {
+  std::string text;
+  for (int c = 1; c <= ScreenModel::columns; ++c) {
+    char32_t g = m.at(c, r).glyph;
+    if (g < 0x80) {
+      text += static_cast<char>(g);
+    } else {  // the test texts need no more than two bytes
+      text += static_cast<char>(0xc0 | (g >> 6));
+      text += static_cast<char>(0x80 | (g & 0x3f));
+    }
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(ScreenModel, WritesTextAsThePcScreenTakesIt) {
+  struct Case {
+    const char* name;
+    std::string text;
+    Flow flow;
+    bool utf8;
+    std::vector<std::string> rows;  // from row 1
+    int column, row;                // the cursor after it
+    int bells;
+  };
+  const std::string eighty(80, 'x');
+  const Case cases[] = {
+      {"console-direct line feed keeps the column", "ab\ncd", Flow::console_direct, false, {"ab", "  cd"}, 5, 2, 0},
+      {"standard-output line feed returns to column 1", "ab\ncd", Flow::standard_output, false, {"ab", "cd"}, 3, 2, 0},
+      {"carriage return", "abc\rX", Flow::console_direct, false, {"Xbc"}, 2, 1, 0},
+      {"backspace stops at column 1", "\b\bab\bX", Flow::console_direct, false, {"aX"}, 3, 1, 0},
+      {"tab to the next stop", "a\tb", Flow::console_direct, false, {"a       b"}, 10, 1, 0},
+      {"bell moves nothing", "a\a\ab", Flow::console_direct, false, {"ab"}, 3, 1, 2},
+      {"column 80 wraps at once", eighty, Flow::console_direct, false, {eighty, ""}, 1, 2, 0},
+      {"and the next text starts the row below", eighty + "y", Flow::console_direct, false, {eighty, "y"}, 2, 2, 0},
+      {"other controls take no cell", "a\x01\x1b" "b\x7f" "c", Flow::console_direct, false, {"abc"}, 4, 1, 0},
+      {"C1 bytes are dropped", "a\x9b" "b\x85" "c", Flow::console_direct, false, {"abc"}, 4, 1, 0},
+      {"C1 characters are dropped", "a\xc2\x9b" "b", Flow::console_direct, true, {"ab"}, 3, 1, 0},
+      {"a UTF-8 character is one cell", "д\xd1\x9b" "e", Flow::console_direct, true, {"дћe"}, 4, 1, 0},
+      {"without UTF-8 every byte is a cell", "\xd0\xb4" "e", Flow::console_direct, false, {"\xc3\x90\xc2\xb4" "e"}, 4, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenModel m;
+    int bells = 0;
+    model_write(m, c.text, c.flow, 0x07, c.utf8, [&](const TextStep& step) { bells += step.kind == TextStep::bell; });
+    for (std::size_t r = 0; r < c.rows.size(); ++r) EXPECT_EQ(model_row(m, static_cast<int>(r) + 1), c.rows[r]);
+    EXPECT_EQ(m.column, c.column);
+    EXPECT_EQ(m.row, c.row);
+    EXPECT_EQ(bells, c.bells);
+  }
+}
+
+TEST(ScreenModel, ScrollsAtTheBottomAndRubsOutAcrossTheWrap) {
+  ScreenModel m;
+  model_goto(m, 1, 25);
+  model_write(m, "last", Flow::standard_output, 0x07, false, [](const TextStep&) {});
+  model_write(m, std::string(76, 'z'), Flow::standard_output, 0x02, false, [](const TextStep&) {});
+  EXPECT_EQ(model_row(m, 24), "last" + std::string(76, 'z')) << "the wrap at the bottom scrolls";
+  EXPECT_EQ(model_row(m, 25), "");
+  EXPECT_EQ(m.row, 25);
+  EXPECT_EQ(m.column, 1);
+  EXPECT_EQ(m.at(80, 24).attribute, 0x02);
+  EXPECT_TRUE(model_rub_out(m, 0x07)) << "from column 1 to the row above";
+  EXPECT_EQ(m.column, 80);
+  EXPECT_EQ(m.row, 24);
+  EXPECT_EQ(model_row(m, 24), "last" + std::string(75, 'z'));
+  EXPECT_FALSE(model_rub_out(m, 0x07));
+  EXPECT_EQ(m.column, 79);
+  model_goto(m, 1, 1);
+  EXPECT_FALSE(model_rub_out(m, 0x07)) << "nothing before the top-left corner";
+  EXPECT_EQ(m.column, 1);
+  model_goto(m, 81, 1);
+  model_goto(m, 5, 26);
+  EXPECT_EQ(m.column, 1) << "a position off the screen leaves the cursor";
+  model_clear(m, 0x17);
+  EXPECT_EQ(model_row(m, 24), "");
+  EXPECT_EQ(m.at(40, 12).attribute, 0x17);
+}
+
+// ---------------------------------------------------------------------------
+// The line editing of a line read.
+
+struct Typed {
+  std::string line;  // the line's text at the end
+  std::string shown; // the echo, with each rub-out of n cells as "<n>"
+  EditStep last;
+};
+
+// Feeds the characters one at a time, each echo taking one cell a byte.
+Typed edit(const std::vector<std::string>& characters, const EditKeys& keys = {}, std::size_t capacity = 511) {
+  LineEdit line;
+  line.capacity = capacity;
+  Typed t{"", "", EditStep::ignored};
+  for (const std::string& c : characters) {
+    EditAction a = edit_line(line, keys, c);
+    t.last = a.step;
+    if (a.step == EditStep::echo) {
+      t.shown += a.echo;
+      line.typed.back().cells = static_cast<int>(a.echo.size());
+    } else if (a.step == EditStep::rub_out) {
+      t.shown += "<" + std::to_string(a.cells) + ">";
+    }
+  }
+  t.line = line_text(line);
+  return t;
+}
+
+std::vector<std::string> bytes_of(const std::string& text) {
+  std::vector<std::string> out;
+  for (char c : text) out.emplace_back(1, c);
+  return out;
+}
+
+TEST(LineEditing, EachCharacterDoesWhatTheTerminalsOwnEditingWould) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> typed;
+    std::string line, shown;
+    EditStep last;
+  };
+  const Case cases[] = {
+      {"plain", bytes_of("Ivan"), "Ivan", "Ivan", EditStep::echo},
+      {"enter ends it", bytes_of("Iv\r"), "Iv", "Iv", EditStep::line_end},
+      {"a line feed too", bytes_of("Iv\n"), "Iv", "Iv", EditStep::line_end},
+      {"erase (DEL)", bytes_of("Ivx\x7f" "an"), "Ivan", "Ivx<1>an", EditStep::echo},
+      {"erase (Ctrl-H)", bytes_of("Ivx\b" "an"), "Ivan", "Ivx<1>an", EditStep::echo},
+      {"erase on an empty line", bytes_of("\x7f"), "", "<0>", EditStep::rub_out},
+      {"kill", bytes_of("Pyotr\x15"), "", "Pyotr<5>", EditStep::rub_out},
+      {"word erase", bytes_of("Ivan Petrov\x17"), "Ivan ", "Ivan Petrov<6>", EditStep::rub_out},
+      {"word erase takes the blanks first", bytes_of("Ivan  \x17"), "", "Ivan  <6>", EditStep::rub_out},
+      {"a control character shows as ^X", bytes_of("a\x01"), "a\x01", "a^A", EditStep::echo},
+      {"its erase takes both cells", bytes_of("a\x01\x7f"), "a", "a^A<2>", EditStep::rub_out},
+      {"a tab shows as itself", bytes_of("a\t"), "a\t", "a\t", EditStep::echo},
+      {"one erase, one whole character", {"д", "а", "\x7f"}, "д", "да<2>", EditStep::rub_out},
+      {"end of file on an empty line", bytes_of("\x04"), "", "", EditStep::end_of_file},
+      {"end of file in the middle", bytes_of("Iv\x04"), "Iv", "Iv", EditStep::end_of_file},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Typed t = edit(c.typed);
+    EXPECT_EQ(t.line, c.line);
+    EXPECT_EQ(t.shown, c.shown);
+    EXPECT_EQ(t.last, c.last);
+  }
+}
+
+TEST(LineEditing, TheTerminalsKeysAndAFullLine) {
+  EditKeys keys;
+  keys.erase = '#';
+  keys.kill = '@';
+  keys.word_erase = -1;
+  keys.end_of_file = -1;
+  EXPECT_EQ(edit(bytes_of("Ivx#an"), keys).line, "Ivan");
+  EXPECT_EQ(edit(bytes_of("Pyotr@Ivan"), keys).line, "Ivan");
+  EXPECT_EQ(edit(bytes_of("a\x17\x04"), keys).line, "a\x17\x04") << "switched off, they are characters";
+  Typed full = edit({"a", "b", "д", "c"}, {}, 3);
+  EXPECT_EQ(full.line, "abc") << "a character that does not fit whole is refused";
+  EXPECT_EQ(full.last, EditStep::echo);
+  EXPECT_EQ(edit({"a", "b", "c", "d"}, {}, 3).last, EditStep::ignored);
+}
+
+TEST(Utf8, CharactersAndCutEnds) {
+  EXPECT_EQ(utf8_char_at("д!"), 2u);
+  EXPECT_EQ(utf8_char_at("\xe2\x82\xac"), 3u);
+  EXPECT_EQ(utf8_char_at("\xe2\x82"), 0u) << "cut off";
+  EXPECT_EQ(utf8_char_at("\xc0\xaf"), 0u) << "overlong";
+  EXPECT_EQ(utf8_char_at("\xed\xa0\x80"), 0u) << "a surrogate";
+  EXPECT_EQ(utf8_char_at("\x9b"), 0u) << "a continuation byte alone";
+  EXPECT_EQ(utf8_decode("д"), U'д');
+  EXPECT_EQ(partial_utf8_tail("ab\xd0"), 1u);
+  EXPECT_EQ(partial_utf8_tail("ab\xe2\x82"), 2u);
+  EXPECT_EQ(partial_utf8_tail("abд"), 0u);
+  EXPECT_EQ(partial_utf8_tail("\x82\x82"), 0u);
+}
+
+TEST(KeyDecoder, AUtf8CharacterIsOneKeyInAUtf8Locale) {
+  KeyDecode d = decode_key("дx", false, true);
+  ASSERT_EQ(d.count, 1);
+  EXPECT_EQ(d.used, 2u);
+  EXPECT_EQ(d.codes[0], 0xd0);
+  EXPECT_TRUE(decode_key("\xd0", false, true).need_more);
+  EXPECT_EQ(decode_key("\xd0", true, true).used, 1u) << "broken off: the lead byte alone";
+  EXPECT_EQ(decode_key("\xd0x", false, true).used, 1u) << "not a continuation";
+  EXPECT_EQ(decode_key("дx", false, false).used, 1u) << "another locale: a byte a key";
+  KeyDecode centre = decode_key("\x1b[E", false, false);
+  ASSERT_EQ(centre.count, 2);
+  EXPECT_EQ(centre.codes[1], 76) << "keypad 5";
 }
 
 }  // namespace

@@ -170,6 +170,17 @@ TEST(MenuScreen, GreetsWithTheNameAsTyped) {
   }
 }
 
+// Typed into the terminal in a UTF-8 locale, the name comes back exactly as
+// its bytes were typed.
+TEST(MenuScreen, GreetsWithAUtf8NameByteForByte) {
+  const std::string name = "Иван Ёжиков";
+  Session p(Child{.env = {{"LANG", "C.UTF-8"}}, .unset_env = {"LC_ALL", "LC_CTYPE"}, .faketime = texts::kFrozenClock});
+  ASSERT_NO_FATAL_FAILURE(p.enter_name(name));
+  const std::string& raw = p.screen.raw();
+  EXPECT_NE(raw.find("\nPrivetstvuy " + name + "!Vam"), std::string::npos) << visible(raw);
+  EXPECT_EQ(p.screen.row(3), greeting(name));
+}
+
 TEST(MenuScreen, CursorKeyIsOneWrongChoiceAndAnswersTheContinuePrompt) {
   Session p;
   ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));

@@ -582,9 +582,20 @@ TEST(BadInput, EscapesInTheNameDoNotReachTheTerminal) {
       {"screen cleared, cursor moved", "Iv\x1b[2J\x1b[20;1Han"},
       {"title and a NUL", std::string("Iv\x1b]2;t\x07" "an\0x", 12)},
   };
+  // Whatever TERM says: without escapes of its own (dumb, or none) the
+  // program must not pass on the name's either.
+  struct Term {
+    const char* what;
+    std::optional<std::string> term;
+  };
+  const Term terms[] = {{"xterm", "xterm-256color"}, {"dumb", "dumb"}, {"TERM unset", std::nullopt}};
+  for (const Term& t : terms)
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Screen s(servisy_at(texts::kFrozenClock));
+    SCOPED_TRACE(std::string(t.what) + ", " + c.what);
+    Child child = servisy_at(texts::kFrozenClock);
+    if (t.term) child.env.push_back({"TERM", *t.term});
+    else child.unset_env.push_back("TERM");
+    Screen s(child);
     ASSERT_NO_FATAL_FAILURE(reach_name_prompt(s));
     s.send(c.typed + "\r");
     ASSERT_TRUE(s.wait_for(texts::kChoices.back())) << s.screen_text();
@@ -595,6 +606,9 @@ TEST(BadInput, EscapesInTheNameDoNotReachTheTerminal) {
     std::size_t to = raw.find("!Vam", from);
     ASSERT_NE(to, std::string::npos) << visible(raw);
     EXPECT_EQ(raw.substr(from, to - from).find('\x1b'), std::string::npos) << visible(raw.substr(from, to - from));
+    if (t.term.value_or("dumb") == "dumb") {
+      EXPECT_EQ(raw.find('\x1b'), std::string::npos) << visible(raw);
+    }
     // Still sane: menu lines where they belong, plain, with the cursor shown.
     EXPECT_TRUE(s.cursor_visible());
     int first = 0;

@@ -549,4 +549,33 @@ TEST(Calculator, WorksOutTheCost) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// After every entertainment
+
+// Each closes with its own key; then the menu pauses a second, seen as the
+// sleep the program asks for, before its continue prompt.
+TEST(EveryService, IsFollowedByASecondsPause) {
+  struct Case {
+    const char* name;
+    std::string keys;  // from the menu key to the closing key, typed ahead
+    std::string closing;
+  };
+  const Case cases[] = {
+      {"guess the number", "1" "11\r11\r11\r" " ", kGuessClosing},
+      {"21", "2" "n\r" " ", kLeave},
+      {"the countdown", "3" "x" " ", kLeave},
+      {"the calculator", "4" "2.5 3\r" " ", kCalcLeave},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session g(model::kBaseTime);
+    g.s.send(c.keys);
+    auto slept = sleep_before(g.s, kContinue);
+    ASSERT_TRUE(slept.has_value()) << "no pause before the continue prompt";
+    EXPECT_GE(*slept, std::chrono::milliseconds(900));
+    EXPECT_LE(*slept, std::chrono::milliseconds(1000));
+    EXPECT_NE(find_row(g.s, c.closing), 0) << g.s.screen_text();
+  }
+}
+
 }  // namespace
