@@ -2,7 +2,7 @@
 # `make test` builds with the sanitizers and runs every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test deps fuzz deb bench bench-timer bench-build screenshot clean
+.PHONY: all build run test deps web fuzz deb bench bench-timer bench-build screenshot clean
 
 all: build
 
@@ -20,6 +20,14 @@ test: deps
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSERVISY_SANITIZE=ON -DBUILD_TESTING=ON
 	cmake --build build-test -j $(JOBS)
 	ctest --test-dir build-test --output-on-failure --no-tests=error -j $(JOBS)
+
+# The site in build-web/site: the program in WebAssembly and the page that
+# shows its screen. Debian's emscripten finds its JavaScript optimizer's
+# acorn only through NODE_PATH.
+export NODE_PATH := /usr/share/nodejs
+web:
+	emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF
+	cmake --build build-web -j $(JOBS)
 
 # Each fuzz target runs for FUZZ_SECONDS and stops on the first crash, leak
 # or sanitizer report.
@@ -61,4 +69,4 @@ screenshot: deps
 	./build-test/tools/screenshot/servisy_screenshot ./build-test/servisy docs/screen.svg
 
 clean:
-	rm -rf build build-test build-fuzz build-deb build-bench
+	rm -rf build build-test build-fuzz build-deb build-bench build-web
