@@ -2,7 +2,7 @@
 # `make test` builds with the sanitizers and runs every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test deps web fuzz deb bench bench-timer bench-build screenshot clean
+.PHONY: all build run test deps web web-screenshot fuzz deb bench bench-timer bench-build screenshot clean
 
 all: build
 
@@ -26,6 +26,7 @@ test: deps
 # acorn only through NODE_PATH.
 export NODE_PATH := /usr/share/nodejs
 web:
+	@command -v emcmake >/dev/null || { echo "make web needs emscripten: run tools/deps.sh (as root)" >&2; exit 1; }
 	emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF
 	cmake --build build-web -j $(JOBS)
 
@@ -55,8 +56,11 @@ bench-build:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSERVISY_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build build-bench -j $(JOBS) --target servisy_bench
 
-bench: bench-build
+# ... and then the site's: its size, and its load time to the name prompt
+# in a headless Chromium beside an empty page's.
+bench: deps bench-build web
 	./build-bench/bench/servisy_bench
+	node bench/web.mjs
 
 bench-timer: bench-build
 	./build-bench/bench/servisy_bench --full-timer
@@ -67,6 +71,10 @@ screenshot: deps
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSERVISY_SANITIZE=ON -DBUILD_TESTING=ON
 	cmake --build build-test -j $(JOBS) --target servisy_screenshot
 	./build-test/tools/screenshot/servisy_screenshot ./build-test/servisy docs/screen.svg
+
+# The README's picture of the page, docs/web.png, from the site as built.
+web-screenshot: deps web
+	node tools/web_screenshot.mjs docs/web.png
 
 clean:
 	rm -rf build build-test build-fuzz build-deb build-bench build-web
