@@ -21,6 +21,7 @@ export async function openSession(browser, url, { time = baseTime, viewport } = 
   let loaded = requests.length;
   return {
     page,
+    loadedFiles: () => requests.slice(0, loaded).filter((u) => !u.startsWith('data:')),
     // A reload is a load like the first: it may fetch the site again.
     async reload() {
       await page.reload();

@@ -1,6 +1,7 @@
 // The site as built in build-web/site, in a headless Chromium: the whole
 // program, run through the page's screen and keyboard.
 import assert from 'node:assert/strict';
+import { readdirSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { startBrowser } from './browser.mjs';
@@ -32,6 +33,11 @@ async function withSession(options, body) {
 }
 
 describe('the program in the page', { concurrency: 4 }, () => {
+  it('the site is index.html and the files it loads, nothing else', () => withSession({}, async (page, session) => {
+    const loaded = session.loadedFiles().map((url) => new URL(url).pathname.slice(1) || 'index.html');
+    assert.deepEqual([...new Set(loaded)].sort(), readdirSync(siteDir).sort());
+  }));
+
   it('asks for the name in green, greets, and shows the date line and the menu', () => withSession({}, async (page) => {
     assert.equal((await screenRows(page))[0], texts.namePrompt);
     assert.deepEqual(await styleOf(page, texts.namePrompt), { colour: palette.green, blinks: false });
@@ -102,7 +108,7 @@ describe('the program in the page', { concurrency: 4 }, () => {
     await page.keyboard.press('3');
     await waitForRow(page, '0: 1');
     const rows = await screenRows(page);
-    assert.deepEqual(rows.slice(0, 4), ['', texts.warning, rows[2], '0: 1']);
+    assert.deepEqual(rows.slice(0, 4), ['', texts.warning, texts.instruction, '0: 1']);
     assert.deepEqual(await cursorOf(page), { shown: false });
     await page.keyboard.press('x');
     await waitForState(page, 'waiting', texts.leave);
@@ -164,6 +170,15 @@ describe('the program in the page', { concurrency: 4 }, () => {
       assert.equal((await screenRows(page))[2], texts.greeting('Olga'));
       await session.reload();
       await toMenu(page, 'Petr');
+    }));
+
+  it('Ctrl-D on an empty line is the end of input: the program ends as in a terminal', () =>
+    withSession({}, async (page) => {
+      await page.keyboard.down('Control');
+      await page.keyboard.press('d');
+      await page.keyboard.up('Control');
+      await waitForState(page, 'ended');
+      assert.equal(await page.$eval('#ended-text', (e) => e.textContent), texts.endedText);
     }));
 
   it("a phone's keyboard: a tap on the screen takes its typing, UTF-8 and all", () =>

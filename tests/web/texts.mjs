@@ -26,6 +26,7 @@ export const lost21 = 'Vi proigrali! :(';
 export const leave = 'Dlya vihoda nagmite <ENTER>';
 
 export const warning = 'Dannie na vashem komputere budut unichtogeni cherez 30 sec.';
+export const instruction = 'Chtobi ostanovit taimer hagmite lubuu klavishu';
 export const reveal = 'Ispugalsa?Shutka bI bI :)';
 
 export const priceAsk = 'Vvedite cenu za 1 Mb:';
