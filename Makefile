@@ -2,7 +2,7 @@
 # `make test` builds with the sanitizers and runs every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test deps fuzz deb bench bench-timer bench-build screenshot clean
+.PHONY: all build run test deps web web-screenshot fuzz deb bench bench-timer bench-build screenshot clean
 
 all: build
 
@@ -23,6 +23,15 @@ test: deps
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSERVISY_SANITIZE=ON -DBUILD_TESTING=ON $(WERROR)
 	cmake --build build-test -j $(JOBS)
 	ctest --test-dir build-test --output-on-failure --no-tests=error -j $(JOBS)
+
+# The site in build-web/site: the program in WebAssembly and the page that
+# shows its screen. Debian's emscripten finds its JavaScript optimizer's
+# acorn only through NODE_PATH.
+export NODE_PATH := /usr/share/nodejs
+web:
+	@command -v emcmake >/dev/null || { echo "make web needs emscripten: run tools/deps.sh (as root)" >&2; exit 1; }
+	emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF
+	cmake --build build-web -j $(JOBS)
 
 # Each fuzz target runs for FUZZ_SECONDS and stops on the first crash, leak
 # or sanitizer report.
@@ -52,8 +61,11 @@ bench-build:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSERVISY_BENCH=ON -DBUILD_TESTING=OFF $(WERROR)
 	cmake --build build-bench -j $(JOBS) --target servisy_bench
 
-bench: bench-build
+# ... and then the site's: its size, and its load time to the name prompt
+# in a headless Chromium beside an empty page's.
+bench: deps bench-build web
 	./build-bench/bench/servisy_bench
+	node bench/web.mjs
 
 bench-timer: bench-build
 	./build-bench/bench/servisy_bench --full-timer
@@ -65,5 +77,9 @@ screenshot: deps
 	cmake --build build-test -j $(JOBS) --target servisy_screenshot
 	./build-test/tools/screenshot/servisy_screenshot ./build-test/servisy docs/screen.svg
 
+# The README's picture of the page, docs/web.png, from the site as built.
+web-screenshot: deps web
+	node tools/web_screenshot.mjs docs/web.png
+
 clean:
-	rm -rf build build-test build-fuzz build-deb build-bench
+	rm -rf build build-test build-fuzz build-deb build-bench build-web

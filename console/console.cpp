@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/format.h"
+#include "console/input.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/stdin.h"
@@ -24,6 +25,7 @@ void console_start() {
   tzset();
   screen_start();
   terminal_start();
+  input_start();
   keyboard_start();
   stdin_start();
   if (!registered) std::atexit(end_at_exit);

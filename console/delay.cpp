@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include "console/screen.h"
+#include "console/sleep.h"
 
 namespace servisy {
 
@@ -17,8 +18,7 @@ void delay(unsigned milliseconds) {
     clock_gettime(CLOCK_MONOTONIC, &now);
     long long left = end - (now.tv_sec * 1000000000LL + now.tv_nsec);
     if (left <= 0) return;
-    timespec span{static_cast<time_t>(left / 1000000000LL), static_cast<long>(left % 1000000000LL)};
-    nanosleep(&span, nullptr);
+    sleep_for(left);
   }
 }
 

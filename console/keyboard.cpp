@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/scan.h"
 #include "console/screen.h"
+#include "console/input.h"
 #include "console/terminal.h"
 #include "console/utf8.h"
 

@@ -71,9 +71,7 @@ int put_text(std::string_view text, Flow flow) {
     if (coloured) add(sgr_reset);
     coloured = false;
   };
-  int moved = 0;
-  int column = model.column;
-  model_write(model, text, flow, attribute, utf8, [&](const TextStep& step) {
+  int moved = model_write(model, text, flow, attribute, utf8, [&](const TextStep& step) {
     if (step.kind != TextStep::glyph) uncolour();
     switch (step.kind) {
       case TextStep::glyph:
@@ -82,7 +80,6 @@ int put_text(std::string_view text, Flow flow) {
           coloured = true;
         }
         add(step.bytes);
-        ++moved;
         // The PC's cursor goes to the next row at once; a terminal would
         // wait in column 80, or run on in a wider window.
         if (step.wrapped && wraps) add(escapes ? "\r\x1b" "D" : "\r\n");
@@ -99,13 +96,9 @@ int put_text(std::string_view text, Flow flow) {
         break;
       case TextStep::carriage_return: add('\r'); break;
       case TextStep::backspace: add('\b'); break;
-      case TextStep::tab:
-        add('\t');
-        moved += model.column - column;
-        break;
+      case TextStep::tab: add('\t'); break;
       case TextStep::bell: add('\a'); break;
     }
-    column = model.column;
   });
   uncolour();
   return moved;

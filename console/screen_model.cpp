@@ -75,8 +75,9 @@ std::size_t glyph_at(std::string_view text, bool utf8, char32_t& glyph) {
 
 }  // namespace
 
-void model_write(ScreenModel& s, std::string_view text, Flow flow, unsigned char attribute, bool utf8,
-                 const std::function<void(const TextStep&)>& step) {
+int model_write(ScreenModel& s, std::string_view text, Flow flow, unsigned char attribute, bool utf8,
+                const std::function<void(const TextStep&)>& step) {
+  int moved = 0;
   std::size_t i = 0;
   while (i < text.size()) {
     auto c = static_cast<unsigned char>(text[i]);
@@ -90,7 +91,13 @@ void model_write(ScreenModel& s, std::string_view text, Flow flow, unsigned char
           break;
         case '\r': model_carriage_return(s); step({TextStep::carriage_return, {}, false}); break;
         case '\b': model_backspace(s); step({TextStep::backspace, {}, false}); break;
-        case '\t': model_tab(s); step({TextStep::tab, {}, false}); break;
+        case '\t': {
+          int from = s.column;
+          model_tab(s);
+          moved += s.column - from;
+          step({TextStep::tab, {}, false});
+          break;
+        }
         case '\a': step({TextStep::bell, {}, false}); break;
         default: break;
       }
@@ -104,9 +111,11 @@ void model_write(ScreenModel& s, std::string_view text, Flow flow, unsigned char
       continue;
     }
     bool wrapped = model_put(s, glyph, attribute);
+    ++moved;
     step({TextStep::glyph, text.substr(i, n), wrapped});
     i += n;
   }
+  return moved;
 }
 
 }  // namespace servisy

@@ -54,8 +54,9 @@ struct TextStep {
 // order after the model has taken it. Controls other than these five and
 // C1 controls (0x80 to 0x9f as bytes, or U+0080 to U+009F) are dropped:
 // some terminals obey them. utf8: characters are UTF-8; otherwise every
-// byte is one.
-void model_write(ScreenModel& screen, std::string_view text, Flow flow, unsigned char attribute, bool utf8,
+// byte is one. Returns how many cells the text moved the cursor on: one a
+// glyph (wrapping counts), and a tab's whole stretch.
+int model_write(ScreenModel& screen, std::string_view text, Flow flow, unsigned char attribute, bool utf8,
                  const std::function<void(const TextStep&)>& step);
 
 // Steps back one cell, from column 1 to the end of the row above, and

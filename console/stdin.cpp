@@ -12,6 +12,7 @@
 #include "console/line_edit.h"
 #include "console/scan.h"
 #include "console/screen.h"
+#include "console/input.h"
 #include "console/terminal.h"
 #include "console/utf8.h"
 

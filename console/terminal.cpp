@@ -25,10 +25,6 @@ sigset_t held_signals;  // the signals whose handlers give the terminal back
 
 volatile std::sig_atomic_t active = 0;  // the terminal is ours
 
-char input[512];  // bytes read and not yet taken
-std::size_t input_len = 0;
-bool ended = false;
-
 // The signals whose handlers touch the terminal stay blocked while one is
 // in scope, so that none runs in the middle of a write (its reset bytes
 // inside a half-written escape sequence) or of a mode change.
@@ -214,8 +210,6 @@ void terminal_start() {
   sigaltstack(&alternate, nullptr);
   for (int sig : crash_signals) install_handler(sig, on_fatal, SA_ONSTACK);
   std::set_terminate(on_terminate);
-  input_len = 0;
-  ended = false;
   set_mode(key_mode);
 }
 
@@ -239,47 +233,26 @@ EditKeys terminal_edit_keys() {
   return keys;
 }
 
-std::string_view input_bytes() { return {input, input_len}; }
-
-void take_input(std::size_t n) {
-  if (n >= input_len) {
-    input_len = 0;
-    return;
-  }
-  std::copy(input + n, input + input_len, input);
-  input_len -= n;
-}
-
-Fill read_input(int timeout_ms) {
-  if (ended) return Fill::ended;
-  if (input_len == sizeof input) return Fill::got;
-  flush_output();  // whoever reads must see the prompt first
+long read_keyboard(char* into, std::size_t room, int timeout_ms) {
   long long end = now_ms() + timeout_ms;
   auto left = [&] { return timeout_ms < 0 ? -1 : static_cast<int>(std::max(0LL, end - now_ms())); };
   for (;;) {
-    if (timeout_ms >= 0 && !wait_ready(STDIN_FILENO, POLLIN, left())) return Fill::timed_out;
-    ssize_t n = ::read(STDIN_FILENO, input + input_len, sizeof input - input_len);
-    if (n > 0) {
-      input_len += static_cast<std::size_t>(n);
-      return Fill::got;
-    }
+    if (timeout_ms >= 0 && !wait_ready(STDIN_FILENO, POLLIN, left())) return 0;
+    ssize_t n = ::read(STDIN_FILENO, into, room);
+    if (n > 0) return n;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // O_NONBLOCK, set on the terminal by another program: wait as a
       // blocking read would
       if (timeout_ms < 0) wait_ready(STDIN_FILENO, POLLIN, -1);
-      else if (left() == 0) return Fill::timed_out;
+      else if (left() == 0) return 0;
       continue;
     }
     // 0 is the end of input; EIO is a terminal that hung up, or one this
     // process may never read (an orphaned background process group).
     // Either way no more keys can come, and reading again would only spin.
-    ended = true;
-    return Fill::ended;
+    return -1;
   }
 }
-
-bool input_ended() { return ended; }
-void end_input() { ended = true; }
 
 }  // namespace servisy

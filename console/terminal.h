@@ -10,8 +10,6 @@
 
 namespace servisy {
 
-enum class Fill { got, timed_out, ended };
-
 void terminal_start();
 // The one way to give the terminal back: the screen's release bytes, then
 // the modes as found. Safe in a signal handler (every handler that ends or
@@ -30,18 +28,12 @@ bool keyboard_is_terminal();
 // The terminal's own editing characters, for the console's line reads.
 EditKeys terminal_edit_keys();
 
-// Bytes read from standard input and not yet taken by a reader.
-std::string_view input_bytes();
-void take_input(std::size_t n);
-// Sends the output gathered so far, then reads what arrives into
-// input_bytes(), waiting at most timeout_ms (-1: as long as it takes; 0:
-// not at all). The terminal stays in key mode throughout: the console echoes
+// Reads what the keyboard has sent into `into`, waiting at most timeout_ms
+// (-1: as long as it takes; 0: not at all): the bytes read, 0 when none came
+// in time, -1 when no more can ever come (the end of input, a terminal that
+// hung up). The console keeps the terminal in key mode throughout and echoes
 // and edits lines itself, so keys typed ahead of a line read are echoed and
-// edited like the rest. After Fill::ended nothing is read again.
-Fill read_input(int timeout_ms);
-// No more input can come: read_input() met its end, or end_input() was
-// called (the end-of-file character on an empty line).
-bool input_ended();
-void end_input();
+// edited like the rest.
+long read_keyboard(char* into, std::size_t room, int timeout_ms);
 
 }  // namespace servisy

@@ -501,5 +501,34 @@ TEST(KeyDecoder, AUtf8CharacterIsOneKeyInAUtf8Locale) {
   EXPECT_EQ(centre.codes[1], 76) << "keypad 5";
 }
 
+// What a line read rubs out is what its echo moved the cursor: a cell a
+// glyph, wrapping included, a tab's whole stretch, nothing for controls.
+TEST(ScreenModel, WriteTellsHowFarTheCursorMoved) {
+  struct Case {
+    const char* name;
+    int column;
+    std::string text;
+    int moved, end_column, end_row;
+  };
+  const Case cases[] = {
+      {"glyphs", 1, "abc", 3, 4, 1},
+      {"tab from column 3", 3, "\t", 6, 9, 1},
+      {"tab at column 80 stays", 80, "\t", 0, 80, 1},
+      {"wrap after column 80", 79, "xyz", 3, 2, 2},
+      {"controls move no cell on", 5, "\r\a\x01", 0, 1, 1},
+      {"C1 control dropped", 1, "a\xc2\x85" "b", 2, 3, 1},
+      {"UTF-8 character is one cell", 1, "\xd0\x96", 1, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenModel screen;
+    screen.column = c.column;
+    int moved = model_write(screen, c.text, Flow::standard_output, 0x07, true, [](const TextStep&) {});
+    EXPECT_EQ(moved, c.moved);
+    EXPECT_EQ(screen.column, c.end_column);
+    EXPECT_EQ(screen.row, c.end_row);
+  }
+}
+
 }  // namespace
 }  // namespace servisy

@@ -1,0 +1,35 @@
+#include "console/web/page.h"
+
+#include <emscripten.h>
+
+// The page reads the cells straight from the module's memory, during the
+// call: nothing of it is kept.
+EM_JS(void, js_show, (const void* cells, int column, int row, int cursor, int bells), {
+  Module["page"].show(HEAPU32.subarray(cells >> 2, (cells >> 2) + 80 * 25 * 2), column, row, cursor != 0, bells);
+});
+EM_JS(int, js_take_keys, (char* buffer, int room), {
+  return Module["page"].takeKeys(HEAPU8.subarray(buffer, buffer + room));
+});
+// Asyncify unwinds the program here and rewinds it when the promise settles.
+EM_ASYNC_JS(int, js_wait_keys, (int timeout_ms), {
+  return await Module["page"].waitKeys(timeout_ms) ? 1 : 0;
+});
+EM_JS(void, js_ended, (), { Module["page"].ended(); });
+
+namespace servisy {
+
+void page_show(const void* cells, int column, int row, bool cursor_visible, int bells) {
+  js_show(cells, column, row, cursor_visible ? 1 : 0, bells);
+}
+
+std::size_t page_take_keys(char* buffer, std::size_t room) {
+  return static_cast<std::size_t>(js_take_keys(buffer, static_cast<int>(room)));
+}
+
+bool page_wait_keys(int timeout_ms) { return js_wait_keys(timeout_ms) != 0; }
+
+void page_sleep_ms(unsigned milliseconds) { emscripten_sleep(milliseconds); }
+
+void page_ended() { js_ended(); }
+
+}  // namespace servisy

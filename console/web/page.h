@@ -1,0 +1,20 @@
+// What the browser's console hands the page and asks of it: the screen at
+// every wait, the keys typed, the end of the program. The page's side is
+// Module.page, given to the module by web/page.js.
+#pragma once
+
+#include <cstddef>
+
+namespace servisy {
+
+// Draws the screen: 80x25 cells (glyph and attribute each), the cursor and
+// the bells rung since the last call.
+void page_show(const void* cells, int column, int row, bool cursor_visible, int bells);
+// Moves typed bytes into buffer (up to room); how many it moved.
+std::size_t page_take_keys(char* buffer, std::size_t room);
+// Waits until a key is typed (true) or timeout_ms pass (false; -1: no limit).
+bool page_wait_keys(int timeout_ms);
+void page_sleep_ms(unsigned milliseconds);
+void page_ended();
+
+}  // namespace servisy

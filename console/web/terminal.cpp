@@ -1,0 +1,36 @@
+// The browser's keyboard: the page turns its key events into the bytes an
+// xterm sends, so the shared decoder and line editor take them as they take
+// a terminal's. Nothing to set up or give back but the page itself.
+#include "console/terminal.h"
+
+#include "console/web/page.h"
+
+namespace servisy {
+namespace {
+
+bool active = false;
+
+}  // namespace
+
+void terminal_start() { active = true; }
+
+// The console lets go of the page: the program is over.
+void terminal_restore() {
+  if (!active) return;
+  active = false;
+  page_ended();
+}
+
+bool keyboard_is_terminal() { return true; }
+
+EditKeys terminal_edit_keys() { return EditKeys{}; }
+
+long read_keyboard(char* into, std::size_t room, int timeout_ms) {
+  for (;;) {
+    std::size_t n = page_take_keys(into, room);
+    if (n > 0) return static_cast<long>(n);
+    if (timeout_ms == 0 || !page_wait_keys(timeout_ms)) return 0;
+  }
+}
+
+}  // namespace servisy

@@ -1,0 +1,120 @@
+// One run of the program in its own page: the clock fixed before load, the
+// screen read back from the page's rows, and waits on the page's state.
+import assert from 'node:assert/strict';
+import { baseTime } from './model.mjs';
+import * as texts from './texts.mjs';
+
+const patience = 60_000;  // a loaded machine; every wait ends on state, not time
+
+export async function openSession(browser, url, { time = baseTime, viewport } = {}) {
+  const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
+  await page.emulateTimezone('UTC');
+  // The program's time() reads Date.now(); the delays use their own clocks.
+  await page.evaluateOnNewDocument((ms) => { Date.now = () => ms; }, time * 1000);
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  const requests = [];
+  page.on('request', (request) => requests.push(request.url()));
+  await page.goto(url);
+  await waitForState(page, 'waiting', texts.namePrompt);
+  let loaded = requests.length;
+  return {
+    page,
+    loadedFiles: () => requests.slice(0, loaded).filter((u) => !u.startsWith('data:')),
+    // A reload is a load like the first: it may fetch the site again.
+    async reload() {
+      await page.reload();
+      await waitForState(page, 'waiting', texts.namePrompt);
+      loaded = requests.length;
+    },
+    // Nothing was asked for after load, nothing was stored, nothing failed.
+    async close() {
+      try {
+        assert.deepEqual(requests.slice(loaded).filter((u) => !u.startsWith('data:')), []);
+        assert.deepEqual(await page.evaluate(() => [localStorage.length, sessionStorage.length, document.cookie]),
+          [0, 0, '']);
+        assert.deepEqual(errors, []);
+      } finally {
+        await page.close();
+      }
+    },
+  };
+}
+
+export function screenRows(page) {
+  return page.$$eval('#screen .row', (rows) => rows.map((row) => row.textContent.trimEnd()));
+}
+
+// Until the program is in `state` ('waiting': for a key; 'running';
+// 'ended') and, if given, a row reads `text`.
+export async function waitForState(page, state, text = null) {
+  await page.waitForFunction((wanted, row) => {
+    const screen = document.getElementById('screen');
+    return screen.dataset.state === wanted &&
+      (row === null || [...screen.querySelectorAll('.row')].some((r) => r.textContent.trimEnd() === row));
+  }, { polling: 'mutation', timeout: patience }, state, text);
+}
+
+// Until the screen's last rows that are not blank are `rows`, and the
+// program waits for a key.
+export async function waitForEnding(page, rows) {
+  await page.waitForFunction((wanted) => {
+    const screen = document.getElementById('screen');
+    const shown = [...screen.querySelectorAll('.row')].map((r) => r.textContent.trimEnd()).filter((t) => t !== '');
+    return screen.dataset.state === 'waiting' && JSON.stringify(shown.slice(-wanted.length)) === JSON.stringify(wanted);
+  }, { polling: 'mutation', timeout: patience }, rows);
+}
+
+export async function waitForRow(page, text) {
+  await page.waitForFunction((row) => [...document.querySelectorAll('#screen .row')]
+    .some((r) => r.textContent.trimEnd() === row), { polling: 'mutation', timeout: patience }, text);
+}
+
+// How the text shows: its colour, and whether it blinks (an animation that
+// takes its colour away and gives it back).
+export function styleOf(page, text) {
+  return page.evaluate((wanted) => {
+    for (const span of document.querySelectorAll('#screen .row span')) {
+      if (!span.textContent.includes(wanted)) continue;
+      const blinks = span.getAnimations().some((a) => a.playState === 'running' &&
+        a.effect.getKeyframes().some((k) => k.color === 'rgba(0, 0, 0, 0)' || k.color === 'transparent'));
+      return { colour: getComputedStyle(span).color, blinks };
+    }
+    return null;
+  }, text);
+}
+
+// The cursor as drawn: shown or not, and the cell it underlines.
+export function cursorOf(page) {
+  return page.evaluate(() => {
+    const screen = document.getElementById('screen').getBoundingClientRect();
+    const element = document.querySelector('#screen .cursor');
+    if (getComputedStyle(element).display === 'none') return { shown: false };
+    const box = element.getBoundingClientRect();
+    const cell = screen.width / 80;
+    const rowHeight = 2 * cell;  // 8x16 cells
+    const row = Math.floor((box.top - screen.top) / rowHeight) + 1;
+    const inCell = box.top - screen.top - (row - 1) * rowHeight;
+    return {
+      shown: true,
+      column: Math.round((box.left - screen.left) / cell) + 1,
+      row,
+      // a thin bar in the lower half of the cell, a cell wide
+      underline: box.height <= rowHeight / 4 && inCell >= rowHeight / 2 && Math.abs(box.width - cell) < 1,
+    };
+  });
+}
+
+export const palette = {
+  green: 'rgb(0, 170, 0)',
+  red: 'rgb(170, 0, 0)',
+  lightGrey: 'rgb(170, 170, 170)',
+};
+
+// The name typed and the menu waiting for its key.
+export async function toMenu(page, name = 'Ivan') {
+  await page.keyboard.type(name);
+  await page.keyboard.press('Enter');
+  await waitForEnding(page, texts.menuRows);
+}

@@ -1,0 +1,235 @@
+// The site as built in build-web/site, in a headless Chromium: the whole
+// program, run through the page's screen and keyboard.
+import assert from 'node:assert/strict';
+import { readdirSync } from 'node:fs';
+import { after, before, describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { startBrowser } from './browser.mjs';
+import { baseTime, hiddenNumber, play21 } from './model.mjs';
+import { serveSite } from './server.mjs';
+import {
+  cursorOf, openSession, palette, screenRows, styleOf, toMenu, waitForEnding, waitForRow, waitForState,
+} from './session.mjs';
+import * as texts from './texts.mjs';
+
+const siteDir = process.env.SERVISY_SITE ?? fileURLToPath(new URL('../../build-web/site', import.meta.url));
+
+let site;
+let chromium;
+before(async () => {
+  site = await serveSite(siteDir);
+  chromium = await startBrowser();
+});
+after(async () => {
+  await chromium?.close();
+  await site?.close();
+});
+
+// Each case runs in its own page with its own program.
+async function withSession(options, body) {
+  const session = await openSession(chromium.browser, site.url, options);
+  await body(session.page, session);
+  await session.close();
+}
+
+describe('the program in the page', { concurrency: 4 }, () => {
+  it('the site is index.html and the files it loads, nothing else', () => withSession({}, async (page, session) => {
+    const loaded = session.loadedFiles().map((url) => new URL(url).pathname.slice(1) || 'index.html');
+    assert.deepEqual([...new Set(loaded)].sort(), readdirSync(siteDir).sort());
+  }));
+
+  it('asks for the name in green, greets, and shows the date line and the menu', () => withSession({}, async (page) => {
+    assert.equal((await screenRows(page))[0], texts.namePrompt);
+    assert.deepEqual(await styleOf(page, texts.namePrompt), { colour: palette.green, blinks: false });
+    assert.deepEqual(await cursorOf(page), { shown: true, column: 20, row: 1, underline: true });
+    await toMenu(page, 'Ivan');
+    const rows = await screenRows(page);
+    assert.deepEqual(rows.slice(0, 11),
+      [texts.namePrompt + 'Ivan', '', texts.greeting('Ivan'), texts.frozenDate, ...texts.menuRows]);
+    assert.deepEqual(rows.slice(11), new Array(14).fill(''));
+    // standard output carries no colour: the terminal's grey
+    assert.deepEqual(await styleOf(page, 'Privetstvuy'), { colour: palette.lightGrey, blinks: false });
+    assert.deepEqual(await cursorOf(page), { shown: true, column: 1, row: 12, underline: true });
+  }));
+
+  it('edits the name as a terminal does: Backspace rubs out, typed-ahead keys count', () =>
+    withSession({}, async (page) => {
+      await page.keyboard.type('Ivxx');
+      await page.keyboard.press('Backspace');
+      await page.keyboard.press('Backspace');
+      await page.keyboard.type('an');
+      await page.keyboard.press('Enter');
+      await page.keyboard.press('4');  // typed before the menu is there
+      await waitForState(page, 'waiting', texts.priceAsk);
+      assert.equal((await screenRows(page))[2], texts.greeting('Ivan'));
+    }));
+
+  const hidden = hiddenNumber(baseTime);
+  const miss = hidden % 10 + 1;
+  const guesses = [
+    { name: 'a hit blinks in red', keys: [hidden], text: texts.guessWon, style: { colour: palette.red, blinks: true } },
+    { name: 'three misses lose in green', keys: [miss, miss, miss], text: texts.guessLost(hidden),
+      style: { colour: palette.green, blinks: false } },
+  ];
+  for (const c of guesses) {
+    it(`the guessing game: ${c.name}`, () => withSession({}, async (page) => {
+      await toMenu(page);
+      await page.keyboard.press('1');
+      await waitForState(page, 'waiting', texts.guessLine1);
+      for (const n of c.keys) {
+        await page.keyboard.type(String(n));
+        await page.keyboard.press('Enter');
+      }
+      await waitForState(page, 'waiting', texts.guessClosing);
+      assert.deepEqual(await styleOf(page, c.text.trim()), c.style);
+      assert.deepEqual(await styleOf(page, texts.guessClosing.trim()), { colour: palette.lightGrey, blinks: false });
+      const rows = await screenRows(page);
+      assert.equal(rows[rows.indexOf(texts.guessClosing) - 1], c.text);
+    }));
+  }
+
+  it('21 is played to its verdict', () => withSession({}, async (page) => {
+    const game = play21(baseTime, 1);
+    await toMenu(page);
+    await page.keyboard.press('2');
+    if (game.questions > 0) {
+      await waitForState(page, 'waiting', texts.question);
+      await page.keyboard.type('n');
+      await page.keyboard.press('Enter');
+    }
+    await waitForState(page, 'waiting', texts.leave);
+    const rows = (await screenRows(page)).filter((r) => r !== '');
+    assert.deepEqual(rows.slice(-4), [game.won ? texts.won21 : texts.lost21, `U Vas ${game.player}`,
+      `U komputera ${game.computer}`, texts.leave]);
+  }));
+
+  it('the countdown ticks with the cursor hidden, and a key stops it', () => withSession({}, async (page) => {
+    await toMenu(page);
+    await page.keyboard.press('3');
+    await waitForRow(page, '0: 1');
+    const rows = await screenRows(page);
+    assert.deepEqual(rows.slice(0, 4), ['', texts.warning, texts.instruction, '0: 1']);
+    assert.deepEqual(await cursorOf(page), { shown: false });
+    await page.keyboard.press('x');
+    await waitForState(page, 'waiting', texts.leave);
+    assert.ok((await screenRows(page)).includes(texts.reveal));
+    assert.equal((await cursorOf(page)).shown, true);
+    await page.keyboard.press('Enter');
+    await waitForEnding(page, [texts.continuePrompt]);
+  }));
+
+  it('the calculator gives 7.50 for 2.5 by 3', () => withSession({}, async (page) => {
+    await toMenu(page);
+    await page.keyboard.press('4');
+    await waitForState(page, 'waiting', texts.priceAsk);
+    await page.keyboard.type('2.5');
+    await page.keyboard.press('Enter');
+    await waitForState(page, 'waiting', texts.amountAsk);
+    await page.keyboard.type('3');
+    await page.keyboard.press('Enter');
+    await waitForEnding(page, ["Stoimost':7.50", texts.calcLeave]);
+  }));
+
+  // A cursor key is two codes: the first is the wrong choice, the second
+  // answers the continue prompt at once.
+  const wrongKeys = [
+    { key: 'x', echo: 'x', thenPress: 'y' },
+    { key: 'Escape', echo: '', thenPress: 'y' },
+    { key: 'ArrowUp', echo: '', thenPress: null },
+    { key: 'F1', echo: '', thenPress: null },
+    { key: 'PageDown', echo: '', thenPress: null },
+  ];
+  for (const c of wrongKeys) {
+    it(`a wrong key (${c.key}) gives the choice error with its bells, then the menu`, () =>
+      withSession({}, async (page) => {
+        await toMenu(page);
+        await page.keyboard.press(c.key);
+        const menuAgain = [texts.continuePrompt, texts.frozenDate, ...texts.menuRows];
+        if (c.thenPress) {
+          await waitForEnding(page, [...(c.echo ? [c.echo] : []), texts.choiceError, texts.continuePrompt]);
+          await page.keyboard.press(c.thenPress);
+        }
+        await waitForEnding(page, menuAgain);
+        const rows = (await screenRows(page)).filter((r) => r !== '');
+        assert.equal(rows[rows.length - menuAgain.length - 1], texts.choiceError);
+        assert.equal(await page.$eval('#screen', (s) => s.dataset.bells), '4');  // three, and the prompt's one
+      }));
+  }
+
+  it('"5" ends the program; the page says so and starts it again, and so does a reload', () =>
+    withSession({}, async (page, session) => {
+      await toMenu(page);
+      await page.keyboard.press('5');
+      await waitForState(page, 'ended');
+      assert.equal(await page.$eval('#ended', (e) => e.hidden), false);
+      assert.equal(await page.$eval('#ended-text', (e) => e.textContent), texts.endedText);
+      await page.click('#again');
+      await waitForState(page, 'waiting', texts.namePrompt);
+      assert.equal(await page.$eval('#ended', (e) => e.hidden), true);
+      await toMenu(page, 'Olga');
+      assert.equal((await screenRows(page))[2], texts.greeting('Olga'));
+      await session.reload();
+      await toMenu(page, 'Petr');
+    }));
+
+  it('Ctrl-D on an empty line is the end of input: the program ends as in a terminal', () =>
+    withSession({}, async (page) => {
+      await page.keyboard.down('Control');
+      await page.keyboard.press('d');
+      await page.keyboard.up('Control');
+      await waitForState(page, 'ended');
+      assert.equal(await page.$eval('#ended-text', (e) => e.textContent), texts.endedText);
+    }));
+
+  it("a phone's keyboard: a tap on the screen takes its typing, UTF-8 and all", () =>
+    withSession({}, async (page) => {
+      await page.click('#screen');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+      await page.keyboard.sendCharacter('Жора');  // as an on-screen keyboard inserts text
+      await waitForRow(page, texts.namePrompt + 'Жора');
+      await page.keyboard.sendCharacter('\n');
+      await waitForEnding(page, [texts.greeting('Жора'), texts.frozenDate, ...texts.menuRows]);
+    }));
+
+  const windows = [{ width: 1280, height: 900 }, { width: 640, height: 480 }, { width: 375, height: 667 }];
+  for (const viewport of windows) {
+    it(`the screen fills a window ${viewport.width} wide as 80x25 cells of 8x16`, () =>
+      withSession({ viewport }, async (page) => {
+        const box = await page.$eval('#screen', (s) => {
+          const r = s.getBoundingClientRect();
+          const row = s.querySelector('.row span').getBoundingClientRect();
+          return { width: r.width, height: r.height, text: row.width };
+        });
+        assert.ok(Math.abs(box.width - viewport.width) <= 1, `width ${box.width}`);
+        assert.ok(Math.abs(box.height / box.width - 50 / 80) < 0.01, `height ${box.height}`);
+        // the prompt's 19 characters take 19 of the 80 cells
+        assert.ok(Math.abs(box.text - (19 / 80) * box.width) < 1, `prompt ${box.text}`);
+      }));
+  }
+
+  it('turns key events into the bytes an xterm sends', () => withSession({}, async (page) => {
+    const esc = 0x1b;
+    const cases = [
+      [{ key: 'a' }, [0x61]], [{ key: 'Ж' }, [0xd0, 0x96]], [{ key: '😀' }, [0xf0, 0x9f, 0x98, 0x80]],
+      [{ key: 'Enter' }, [13]], [{ key: 'Backspace' }, [0x7f]], [{ key: 'Escape' }, [esc]], [{ key: 'Tab' }, [9]],
+      [{ key: 'Tab', shiftKey: true }, [esc, 0x5b, 0x5a]],
+      [{ key: 'ArrowUp' }, [esc, 0x5b, 0x41]], [{ key: 'ArrowLeft' }, [esc, 0x5b, 0x44]],
+      [{ key: 'Home' }, [esc, 0x5b, 0x48]], [{ key: 'End' }, [esc, 0x5b, 0x46]],
+      [{ key: 'PageUp' }, [esc, 0x5b, 0x35, 0x7e]], [{ key: 'Delete' }, [esc, 0x5b, 0x33, 0x7e]],
+      [{ key: 'F1' }, [esc, 0x4f, 0x50]], [{ key: 'F4' }, [esc, 0x4f, 0x53]],
+      [{ key: 'F5' }, [esc, 0x5b, 0x31, 0x35, 0x7e]], [{ key: 'F12' }, [esc, 0x5b, 0x32, 0x34, 0x7e]],
+      [{ key: 'u', ctrlKey: true }, [0x15]], [{ key: 'W', ctrlKey: true }, [0x17]],
+      // the browser's own: copy, menus, modifiers alone
+      [{ key: 'c', ctrlKey: true }, null], [{ key: 'a', altKey: true }, null], [{ key: 'a', metaKey: true }, null],
+      [{ key: 'Shift' }, null], [{ key: 'Dead' }, null],
+    ];
+    const got = await page.evaluate(async (events) => {
+      const { keyBytes } = await import('./keys.js');
+      return events.map((e) => {
+        const bytes = keyBytes({ ctrlKey: false, altKey: false, metaKey: false, shiftKey: false, ...e });
+        return bytes && [...bytes];
+      });
+    }, cases.map(([e]) => e));
+    assert.deepEqual(got, cases.map(([, bytes]) => bytes));
+  }));
+});

@@ -1,0 +1,124 @@
+// Runs the program in the page: its screen drawn at every wait, the keys
+// typed handed to it, and a new run when one has ended.
+import createServisy from './servisy.js';
+import { keyBytes, textBytes } from './keys.js';
+import { createScreen } from './screen.js';
+import { allowSound, ring } from './sound.js';
+
+const screenElement = document.getElementById('screen');
+const keysElement = document.getElementById('keys');
+const endedElement = document.getElementById('ended');
+const endedText = document.getElementById('ended-text');
+const againButton = document.getElementById('again');
+const screen = createScreen(screenElement);
+
+// Fetched and compiled once: a new run instantiates it again and asks the
+// server for nothing. Any static host will do, whatever type it gives .wasm.
+const program = fetch(new URL('servisy.wasm', import.meta.url))
+  .then((response) => {
+    if (!response.ok) throw new Error(`servisy.wasm: ${response.status}`);
+    return response.arrayBuffer();
+  })
+  .then((bytes) => WebAssembly.compile(bytes));
+
+let typed = [];     // bytes typed and not yet taken by the program
+let wake = null;    // settles the program's wait for a key
+let running = false;
+let bells = 0;
+
+function type(bytes) {
+  if (!running) return;
+  typed.push(...bytes);
+  if (wake) wake(true);
+}
+
+// What the program's console (console/web/page.cpp) calls.
+const page = {
+  show(cells, column, row, cursorVisible, newBells) {
+    screen.draw(cells, column, row, cursorVisible);
+    if (newBells > 0) {
+      bells += newBells;
+      screenElement.dataset.bells = bells;
+      ring(newBells);
+    }
+  },
+  takeKeys(buffer) {
+    const n = Math.min(buffer.length, typed.length);
+    buffer.set(typed.splice(0, n));
+    return n;
+  },
+  waitKeys(timeout) {
+    return new Promise((resolve) => {
+      let timer = null;
+      screenElement.dataset.state = 'waiting';
+      wake = (got) => {
+        wake = null;
+        clearTimeout(timer);
+        screenElement.dataset.state = 'running';
+        resolve(got);
+      };
+      if (timeout >= 0) timer = setTimeout(() => wake(false), timeout);
+    });
+  },
+  ended() { finish('The program has ended.'); },
+};
+
+function finish(text) {
+  running = false;
+  typed = [];
+  screenElement.dataset.state = 'ended';
+  endedText.textContent = text;
+  endedElement.hidden = false;
+  againButton.focus();
+}
+
+function start() {
+  endedElement.hidden = true;
+  typed = [];
+  running = true;
+  screenElement.dataset.state = 'running';
+  const failed = (error) => finish(`The program could not start: ${error}`);
+  createServisy({
+    page,
+    instantiateWasm(imports, receive) {
+      program.then((module) => WebAssembly.instantiate(module, imports)).then(receive, failed);
+      return {};
+    },
+    onAbort: (what) => finish(`The program stopped: ${what}`),
+  }).catch(failed);
+}
+
+document.addEventListener('keydown', (e) => {
+  if (!running) return;
+  allowSound();
+  const bytes = keyBytes(e);
+  if (!bytes) return;
+  e.preventDefault();
+  type(bytes);
+});
+document.addEventListener('paste', (e) => {
+  type(textBytes(e.clipboardData.getData('text')));
+  e.preventDefault();
+});
+
+// A phone's on-screen keyboard comes up for a text field: tapping the
+// screen focuses one, and what it types arrives as input, not as key events.
+screenElement.addEventListener('click', () => {
+  allowSound();
+  keysElement.focus();
+});
+keysElement.addEventListener('beforeinput', (e) => {
+  const whole = { insertLineBreak: '\r', insertParagraph: '\r', deleteContentBackward: '\x7f' };
+  if (Object.hasOwn(whole, e.inputType)) {
+    e.preventDefault();
+    type(textBytes(whole[e.inputType]));
+  }
+});
+keysElement.addEventListener('input', (e) => {
+  if (e.isComposing) return;
+  type(textBytes(keysElement.value));
+  keysElement.value = '';
+});
+
+againButton.addEventListener('click', start);
+start();

@@ -1,0 +1,82 @@
+// The PC's text screen in the page: 25 row elements of text, their colours
+// and blink as classes, the underline cursor, and a size that follows the
+// window's width.
+const columns = 80;
+const rows = 25;
+
+// The spans of one row: runs of cells with the same attribute.
+function rowSpans(cells, r) {
+  const runs = [];
+  for (let c = 0; c < columns; ++c) {
+    const i = (r * columns + c) * 2;
+    const glyph = String.fromCodePoint(cells[i]);
+    const attribute = cells[i + 1] & 0xff;
+    const last = runs[runs.length - 1];
+    if (last && last.attribute === attribute) last.text += glyph;
+    else runs.push({ attribute, text: glyph });
+  }
+  return runs;
+}
+
+function className(attribute) {
+  const names = [`c${attribute & 0x0f}`, `g${(attribute >> 4) & 0x07}`];
+  if (attribute & 0x80) names.push('blink');
+  return names.join(' ');
+}
+
+export function createScreen(root) {
+  const rowElements = [];
+  const drawn = [];  // what each row element shows, to redraw only changes
+  for (let r = 0; r < rows; ++r) {
+    const row = document.createElement('div');
+    row.className = 'row';
+    root.append(row);
+    rowElements.push(row);
+    drawn.push('');
+  }
+  const cursor = document.createElement('div');
+  cursor.className = 'cursor';
+  cursor.setAttribute('aria-hidden', 'true');
+  root.append(cursor);
+
+  // The text is laid out at one font size, whose character width is
+  // measured, and the whole screen is scaled to the window's width: a
+  // glyph's width at other sizes would be rounded differently.
+  const probe = document.createElement('span');
+  probe.textContent = 'M'.repeat(columns);
+  probe.style.cssText = 'position:absolute;visibility:hidden';
+  root.append(probe);
+  const cell = probe.getBoundingClientRect().width / columns;
+  root.style.setProperty('--cell', `${cell}px`);
+  probe.remove();
+  function fit() {
+    const scale = root.parentElement.clientWidth / (columns * cell);
+    root.style.transform = `scale(${scale})`;
+    root.parentElement.style.height = `${rows * 2 * cell * scale}px`;
+  }
+  fit();
+  new ResizeObserver(fit).observe(root.parentElement);
+
+  function draw(cells, column, row, cursorVisible) {
+    for (let r = 0; r < rows; ++r) {
+      const runs = rowSpans(cells, r);
+      const key = runs.map((run) => `${run.attribute}:${run.text}`).join('\0');
+      if (key === drawn[r]) continue;
+      drawn[r] = key;
+      rowElements[r].replaceChildren(...runs.map((run) => {
+        const span = document.createElement('span');
+        span.className = className(run.attribute);
+        span.textContent = run.text;
+        return span;
+      }));
+    }
+    cursor.hidden = !cursorVisible;
+    cursor.style.setProperty('--column', column - 1);
+    cursor.style.setProperty('--row', row - 1);
+    // The PC's cursor takes the colour of the character under it.
+    const under = cells[((row - 1) * columns + column - 1) * 2 + 1] & 0x0f;
+    cursor.className = `cursor c${under}`;
+  }
+
+  return { draw };
+}
