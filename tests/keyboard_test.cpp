@@ -304,33 +304,30 @@ TEST(Wrap, AtTheBottomRowTheScreenScrolls) {
 // ---------------------------------------------------------------------------
 // A UTF-8 character is one key.
 
-TEST(Utf8Keys, OneCharacterIsOneKeyAtTheMenu) {
-  Screen s(in_locale(kUtf8));
-  await_key_mode(s);
-  s.send("Ivan\r");
-  await_text(s, texts::kBottomRule);
-  settle(s);
-  s.send("д");
-  await_text(s, texts::kContinue);
-  settle(s);
-  // The continue prompt waits for a key of its own: no second menu.
-  EXPECT_EQ(s.screen_text().find(texts::kBottomRule), s.screen_text().rfind(texts::kBottomRule));
-  s.send(" ");
-  await(s, "the menu again", [&] {
-    return s.screen_text().find(texts::kBottomRule) != s.screen_text().rfind(texts::kBottomRule);
-  });
+// Two menus on the screen: the one before the key and the one after it.
+bool menu_shown_again(const Screen& s) {
+  return s.screen_text().find(texts::kBottomRule) != s.screen_text().rfind(texts::kBottomRule);
 }
 
-TEST(Utf8Keys, InAnotherLocaleEveryByteIsAKey) {
-  Screen s(in_locale(kPlainC));
-  await_key_mode(s);
-  s.send("Ivan\r");
-  await_text(s, texts::kBottomRule);
-  settle(s);
-  s.send("д");  // the second byte answers the continue prompt
-  await(s, "the menu again", [&] {
-    return s.screen_text().find(texts::kBottomRule) != s.screen_text().rfind(texts::kBottomRule);
-  });
+TEST(Utf8Keys, OneCharacterIsOneKeyAtTheMenuInAUtf8LocaleOnly) {
+  for (const std::string& locale : {kUtf8, kPlainC}) {
+    SCOPED_TRACE(locale);
+    Screen s(in_locale(locale));
+    await_key_mode(s);
+    s.send("Ivan\r");
+    await_text(s, texts::kBottomRule);
+    settle(s);
+    s.send("д");
+    if (locale == kPlainC) {  // two keys: the second byte answers the continue prompt
+      await(s, "the menu again", [&] { return menu_shown_again(s); });
+      continue;
+    }
+    await_text(s, texts::kContinue);
+    settle(s);
+    EXPECT_FALSE(menu_shown_again(s)) << "the continue prompt waits for a key of its own";
+    s.send(" ");
+    await(s, "the menu again", [&] { return menu_shown_again(s); });
+  }
 }
 
 TEST(Utf8Keys, TheEchoOfACharacterIsWholeInOneColourSequence) {
@@ -422,9 +419,7 @@ TEST(Writes, OneShowingOfTheMenuIsOneWrite) {
   long before = writes_so_far(s);
   ASSERT_GE(before, 0);
   s.send(" ");
-  await(s, "the menu again", [&] {
-    return s.screen_text().find(texts::kBottomRule) != s.screen_text().rfind(texts::kBottomRule);
-  });
+  await(s, "the menu again", [&] { return menu_shown_again(s); });
   settle(s);
   EXPECT_EQ(writes_so_far(s) - before, 1);
 }
