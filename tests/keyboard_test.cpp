@@ -4,12 +4,14 @@
 // key, kbhit that sees only keys, and one write of output per wait.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "expect.h"
 #include "proc.h"
 #include "pty_screen.h"
+#include "run_piped.h"
 #include "session.h"
 #include "texts.h"
 
@@ -47,8 +49,12 @@ std::string greeted_name(const Screen& s) {
   const std::string start = "Privetstvuy ";
   int r = find_row(s, start);
   if (r == 0) return "(no greeting)";
+  // A full row goes on in the next (the row's text is UTF-8).
+  auto full = [](const std::string& row) {
+    return std::count_if(row.begin(), row.end(), [](char c) { return (c & 0xc0) != 0x80; }) == Screen::kCols;
+  };
   std::string text = s.row(r);
-  while (s.row(r).size() == Screen::kCols && r < Screen::kRows) text += s.row(++r);
+  while (full(s.row(r)) && r < Screen::kRows) text += s.row(++r);
   std::size_t end = text.find("!Vam");
   return end == std::string::npos ? text : text.substr(start.size(), end - start.size());
 }
@@ -209,6 +215,25 @@ TEST(LineEditing, EndOfFileOnAnEmptyLineEndsTheProgram) {
     s.send("\x04");
     expect_exit_code(s.wait_exit(kWait), 0);
   }
+}
+
+// The name keeps at most 254 bytes, and never half a character: 254 euro
+// signs (three bytes each) typed or piped leave 84 of them.
+TEST(LineEditing, ALongUtf8NameIsCutOnACharacterBoundary) {
+  std::string typed;
+  for (int i = 0; i < 254; ++i) typed += "€";
+  std::string kept;
+  for (int i = 0; i < 84; ++i) kept += "€";
+
+  auto piped = harness::run_piped(typed + "\n5", {.child = in_locale(kUtf8)});
+  ASSERT_FALSE(piped.timed_out);
+  EXPECT_NE(piped.output.find("\nPrivetstvuy " + kept + "!Vam"), std::string::npos) << visible(piped.output);
+
+  Screen s(in_locale(kUtf8));
+  await_key_mode(s);
+  s.send(typed + "\r");
+  await_text(s, texts::kBottomRule);
+  EXPECT_EQ(greeted_name(s), kept);
 }
 
 // ---------------------------------------------------------------------------
