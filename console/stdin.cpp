@@ -60,7 +60,11 @@ bool fill_from_keyboard() {
       return tail > 0;
     }
     if (key->decode.count != 1) continue;
-    EditAction a = edit_line(edit, edit_keys, key->bytes);
+    // A sequence that gives a character (the keypad in application mode)
+    // joins the line as that character.
+    std::string character = key->bytes;
+    if (character.size() > 1 && character[0] == '\x1b') character.assign(1, static_cast<char>(key->decode.codes[0]));
+    EditAction a = edit_line(edit, edit_keys, character);
     switch (a.step) {
       case EditStep::echo: edit.typed.back().cells = put_echo(a.echo); break;
       case EditStep::rub_out: put_rub_out(a.cells); break;

@@ -148,6 +148,8 @@ std::vector<EditCase> edit_cases() {
       {"WordEraseTakesTheBlanksBeforeIt", kPlainC, each("Ivan  \x17Olga"), p + "Olga", "", first + 4, "Olga"},
       {"CursorKeysHaveNoPlaceInALine", kPlainC, each("Iv") + std::vector<std::string>{"\x1b[D"} + each("an"),
        p + "Ivan", "", first + 4, "Ivan"},
+      {"KeypadKeysGiveTheirCharacters", kPlainC, {"\x1bOq", "\x1bOr", "\x1bOn", "\x1bOu"}, p + "12.5", "", first + 4,
+       "12.5"},
       {"ControlCharactersShowAsCaretForms", kPlainC, each("a\x01" "b"), p + "a^Ab", "", first + 4, "ab"},
       {"OneEraseIsOneUtf8Character", kUtf8, {"И", "в", "а", "х", "\x7f", "н"}, p + "Иван", "", first + 4, "Иван"},
       {"EndOfFileInTheMiddleGivesTheLineSoFar", kPlainC, each("Iv\x04" "an"), p + "Ivan", "", first + 4, "Ivan"},
