@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "expect.h"
+#include "faketime.h"
 #include "generator_model.h"
 #include "proc.h"
 #include "pty_screen.h"
@@ -262,7 +263,12 @@ class JobControl : public ::testing::TestWithParam<std::string> {
   void TearDown() override {
     // It runs in its own process group, out of reach of the harness's kill;
     // only if it is still the same process.
-    if (pid_ > 0 && shell_ && servisy_in_session(shell_->pid()) == pid_) kill(pid_, SIGKILL);
+    if (pid_ > 0 && shell_ && servisy_in_session(shell_->pid()) == pid_) {
+      kill(pid_, SIGKILL);
+      // The shell reaps it; then what libfaketime kept for it can go.
+      shell_->wait_until([&] { char state = proc_state(pid_); return state == '?' || state == 'Z'; });
+      harness::forget_faketime_files(pid_);
+    }
   }
 
   void send_line(const std::string& line) { shell_->send(line + "\r"); }
