@@ -64,6 +64,14 @@ void settle(Screen& s) {
   await(s, "a read of the input", [&] { return harness::waiting_for_input(s); });
 }
 
+// The guessing game's first prompt, waiting for the first guess.
+void reach_guessing(Screen& s) {
+  await_key_mode(s);
+  s.send("Ivan\r1");
+  await_text(s, texts::kGuessLine2);
+  settle(s);
+}
+
 void await_row(Screen& s, int r, std::string_view text) {
   await(s, "row " + std::to_string(r) + " \"" + std::string(text) + "\"", [&] { return s.row(r) == text; });
 }
@@ -288,10 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Columns, WrapByWidth, testing::Values(WidthCase{80, tru
 
 TEST(Wrap, AKeyEchoedInColumnEightyTakesTheCursorToTheNextRow) {
   Screen s(in_locale(kPlainC));
-  await_key_mode(s);
-  s.send("Ivan\r1");
-  await_text(s, texts::kGuessLine2);
-  settle(s);
+  reach_guessing(s);
   const std::string digits = std::string(77, '0') + "1";  // 78 keys after "->"
   s.send(digits);
   settle(s);
@@ -359,10 +364,7 @@ TEST(Utf8Keys, OneCharacterIsOneKeyAtTheMenuInAUtf8LocaleOnly) {
 
 TEST(Utf8Keys, TheEchoOfACharacterIsWholeInOneColourSequence) {
   Screen s(in_locale(kUtf8));
-  await_key_mode(s);
-  s.send("Ivan\r1");
-  await_text(s, texts::kGuessLine2);
-  settle(s);
+  reach_guessing(s);
   s.clear_raw();
   s.send("д");
   settle(s);
