@@ -72,8 +72,14 @@ void reach_guessing(Screen& s) {
   settle(s);
 }
 
-void await_row(Screen& s, int r, std::string_view text) {
-  await(s, "row " + std::to_string(r) + " \"" + std::string(text) + "\"", [&] { return s.row(r) == text; });
+// Every tick of the countdown begins with this move.
+const std::string kTickMove = "\x1b[3;1H";
+// The countdown's tick "0: n" has been written. It is awaited in the bytes,
+// not on the screen, where the next tick may replace it before a test on a
+// loaded machine gets to look.
+void await_tick(Screen& s, int second) {
+  const std::string tick = "0:" + std::string(second < 10 ? " " : "") + std::to_string(second) + "\r\n";
+  await(s, "the tick \"" + tick + "\"", [&] { return s.raw().find(tick) != std::string::npos; });
 }
 
 // ---------------------------------------------------------------------------
@@ -389,12 +395,17 @@ TEST(Kbhit, KeypadFiveStopsTheTimerAsAKeyOfTwoCodes) {
 }
 
 TEST(Kbhit, ASequenceThatNamesNoKeyDoesNotStopTheTimer) {
-  Screen s(in_locale(kPlainC, texts::kFastClock));
+  // Ten times faster: a tick every 100 ms, 18 s in all, so that the timer
+  // still runs when the program has taken the sequence.
+  Screen s(in_locale(kPlainC, "@2026-12-22 10:00:00 x10"));
   await_key_mode(s);
   s.send("Ivan\r3");
-  await_row(s, 4, "0: 0");
+  await_tick(s, 0);
   s.send("\x1b[I");  // a focus report
-  await_row(s, 4, "0:10");
+  await(s, "the focus report taken", [&] { return !s.keys_unread(); });
+  // The countdown goes on after it: one more tick.
+  const std::size_t taken = s.raw().size();
+  await(s, "a tick after the focus report", [&] { return s.raw().find(kTickMove, taken) != std::string::npos; });
   s.send("x");
   await_text(s, texts::kReveal);
   settle(s);
@@ -460,10 +471,10 @@ TEST(Writes, OneTickOfTheTimerIsOneWrite) {
   Screen s(in_locale(kPlainC));
   await_key_mode(s);
   s.send("Ivan\r3");
-  await_row(s, 4, "0: 0");
+  await_tick(s, 0);
   await(s, "the next delay", [&] { return sleeping(s); });
   long before = writes_so_far(s);
-  await_row(s, 4, "0: 1");
+  await_tick(s, 1);
   await(s, "the next delay", [&] { return sleeping(s); });
   EXPECT_EQ(writes_so_far(s) - before, 1);
   s.send("x");

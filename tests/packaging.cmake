@@ -17,4 +17,6 @@ add_test(NAME Packaging.manpage
   COMMAND bash "${SERVISY_PACKAGING_TEST}" manpage "${CMAKE_SOURCE_DIR}")
 
 set_tests_properties(Packaging.install Packaging.deb Packaging.manpage
-  PROPERTIES TIMEOUT 60 LABELS packaging)
+  PROPERTIES TIMEOUT 120 LABELS packaging)
+# A Release build of its own: minutes on a slow, loaded machine.
+set_tests_properties(Packaging.deb PROPERTIES TIMEOUT 600)

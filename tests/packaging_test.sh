@@ -32,6 +32,10 @@ finish() {
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/servisy-packaging.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
+# Every tool's own temporary files (cmake, cpack, dpkg-deb, lintian) go
+# under the test's, so that whatever one of them leaves goes with it.
+mkdir "$tmp/tools"
+export TMPDIR=$tmp/tools
 
 # No grep -q after a pipe: it can quit before the writer is done, and under
 # pipefail the writer's SIGPIPE would fail the check.
@@ -195,11 +199,16 @@ test_install() {
   check "and DESTDIR/usr/$datadir/applications" test -f "$tmp/stage/usr/$datadir/applications/servisy.desktop"
 }
 
-# Field NAME of the package's control file.
+# Field NAME of the package's control file, read whole: a reader that
+# quit early would kill dpkg-deb before it cleans up after itself.
 field() { dpkg-deb -f "$deb" "$1"; }
 field_is() { [ "$(field "$1")" = "$2" ]; }
-field_has() { field "$1" | grep -E -- "$2" >/dev/null; }
-description_complete() { [ -n "$(field Description | head -n 1)" ] && [ "$(field Description | wc -l)" -ge 2 ]; }
+field_has() { grep -E -- "$2" >/dev/null <<<"$(field "$1")"; }
+description_complete() {
+  local text
+  text=$(field Description) || return 1
+  [ -n "${text%%$'\n'*}" ] && [ "$(wc -l <<<"$text")" -ge 2 ]
+}
 
 # `dpkg-deb -c` lines have the mode, the owner, size, date, time and name.
 entry_is() {
@@ -211,9 +220,10 @@ all_under_usr() { awk '$6 !~ /^\.\/usr\// { bad = 1 } END { exit bad }' "$1"; }
 all_owned_by_root() { awk '$2 != "root/root" { bad = 1 } END { exit bad }' "$1"; }
 dirs_are_0755() { awk '/^d/ && $1 != "drwxr-xr-x" { bad = 1 } END { exit bad }' "$1"; }
 # lintian, as Debian's archive runs it, finds no error and no warning; the
-# tags it names are shown. Its own temporary files go to the test's.
+# tags it names are shown.
 lintian_clean() {
-  TMPDIR=$tmp lintian --fail-on error,warning --no-tag-display-limit "$1" >"$tmp/lintian.log" 2>&1 && return 0
+  mkdir -p "$tmp/lintian"
+  TMPDIR=$tmp/lintian lintian --fail-on error,warning --no-tag-display-limit "$1" >"$tmp/lintian.log" 2>&1 && return 0
   grep -v '^running with root privileges' "$tmp/lintian.log" | sed 's/^/  /'
   return 1
 }
@@ -284,6 +294,9 @@ test_deb() {
   check "and names the option to set" contains "$tmp/plain-cpack.log" "-DSERVISY_INSTALL_BINDIR=games"
   local left=("$tmp/plain"/*.deb)
   check "and leaves no .deb behind" count_is "${#left[@]}" 0
+  # lintian keeps a cache file in its own; the rest clean up after themselves.
+  local litter=("$TMPDIR"/*)
+  check "cmake, cpack and dpkg-deb left no temporary files" count_is "${#litter[@]}" 0
 }
 
 # man --warnings in LOCALE, with the page and the warnings kept apart.

@@ -53,6 +53,9 @@ const std::string kTimerClosing = "\n" + texts::kReveal + "\n" + texts::kLeave;
 const std::string kPricePrompt = "\n" + texts::kPriceAsk + "\n->";
 const std::string kAmountPrompt = "\n" + texts::kAmountAsk + "\n->";
 const std::string kCalcClosing = "\n" + texts::kCalcLeave;
+// A tick of the countdown as it goes to the terminal.
+std::string tick_bytes(int second) { return "\r\n0:" + std::string(second < 10 ? " " : "") + std::to_string(second) + "\r\n"; }
+const std::string kFirstTick = tick_bytes(0);
 
 // ---------------------------------------------------------------------------
 // CPU time and processes.
@@ -98,7 +101,7 @@ std::string regex_literal(const std::string& text) {
 
 Child servisy_at(const std::string& clock) { return Child{.faketime = clock}; }
 
-bool raw_has(Screen& s, const std::string& text, int timeout_ms = 5000) {
+bool raw_has(Screen& s, const std::string& text, int timeout_ms = kWait) {
   return s.wait_until([&] { return s.raw().find(text) != std::string::npos; }, timeout_ms);
 }
 
@@ -127,9 +130,10 @@ void go_to(Screen& s, Where where) {
     ASSERT_TRUE(s.wait_until([&] { return harness::at_line_read(s, "->"); }, kWait)) << s.screen_text();
   } else if (where == Where::timer) {
     s.send("3");
-    ASSERT_TRUE(s.wait_until([&] { return !s.cursor_visible() && s.screen_text().find("0: 0") != std::string::npos; },
-                             8000))
-        << s.screen_text();
+    // The first tick, read from the bytes: on the screen it lasts a second,
+    // which a loaded machine may not give the test to look.
+    ASSERT_TRUE(raw_has(s, kFirstTick, kWait)) << visible(s.raw());
+    ASSERT_FALSE(s.cursor_visible()) << visible(s.raw());
   }
 }
 
@@ -430,15 +434,15 @@ TEST_P(Waiting, UsesNoCpu) {
   go_to(s, GetParam());
   if (HasFatalFailure()) return;
   double before = proc_cpu_ms(s.pid());
-  s.pump(3000);
-  double used = proc_cpu_ms(s.pid()) - before;
-  ASSERT_FALSE(s.exited());
-  EXPECT_LT(used, 20.0);
-  // The countdown did count meanwhile: it was waiting, not stuck.
   if (GetParam() == Where::timer) {
-    std::regex count_at_least_3("\n0: ([3-9]|[1-5][0-9])\n");
-    EXPECT_TRUE(std::regex_search(s.screen_text(), count_at_least_3)) << s.screen_text();
+    // Three ticks on from the first: it counts, and sleeps between.
+    ASSERT_TRUE(raw_has(s, tick_bytes(3))) << visible(s.raw());
+  } else {
+    s.pump(3000);
+    ASSERT_TRUE(harness::at_menu(s)) << s.screen_text();
   }
+  double used = proc_cpu_ms(s.pid()) - before;
+  EXPECT_LT(used, 20.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, Waiting, ::testing::Values(Where::menu, Where::timer),

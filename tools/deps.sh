@@ -52,10 +52,33 @@ if [ -z "$missing" ]; then
   npm_modules
   exit 0
 fi
+# apt-get, waiting while another apt or dpkg (apt-daily on a machine just
+# booted, say) holds the lock: 60 tries 5 s apart, then it gives up. Any
+# other failure is final at once.
+apt_get() (
+  err=$(mktemp)
+  trap 'rm -f "$err"' EXIT
+  tries=0
+  while :; do
+    if apt-get -o DPkg::Lock::Timeout=300 "$@" </dev/null 2>"$err"; then
+      cat "$err" >&2
+      exit 0
+    fi
+    cat "$err" >&2
+    grep -qE 'Could not get lock|Unable to lock|Unable to acquire' "$err" || exit 1
+    tries=$((tries + 1))
+    [ $tries -lt 60 ] || { echo "tools/deps.sh: apt is still locked; giving up" >&2; exit 1; }
+    echo "tools/deps.sh: apt is locked by another process; trying again in 5 s" >&2
+    sleep 5
+  done
+)
+
 if [ "$(id -u)" -eq 0 ]; then
   echo "installing:$missing"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y -q $missing </dev/null || { apt-get update -q </dev/null && apt-get install -y -q $missing </dev/null; }
+  # The package lists first: on a new machine they may be missing or old.
+  apt_get update -q
+  apt_get install -y -q $missing
   npm_modules
 else
   echo "missing packages:$missing" >&2
