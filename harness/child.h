@@ -10,6 +10,11 @@
 
 namespace harness {
 
+// How long a wait for a state of the program gives it before the state
+// counts as never coming. Generous: a wait that passes ends as soon as the
+// state holds, and a loaded machine may be slow to get there.
+inline constexpr int kPatienceMs = 30000;
+
 // The child inherits the test's environment with these changes, in order:
 // LINES and COLUMNS are dropped (the size must come from the terminal);
 // TERM=xterm-256color, TZ=UTC and

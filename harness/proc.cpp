@@ -125,6 +125,13 @@ std::optional<std::chrono::nanoseconds> sleep_requested(pid_t pid) {
   }
   timespec span{};
   if (!read_memory(pid, request, &span, sizeof span)) return std::nullopt;
+  // The process may have woken between the two looks, and the memory then
+  // holds something else: the span counts only if it is still in the same
+  // call, and is a span at all.
+  auto again = current_syscall(pid);
+  if (!again || again->number != call->number || again->args != call->args) return std::nullopt;
+  if (span.tv_sec < 0 || span.tv_sec > 1'000'000 || span.tv_nsec < 0 || span.tv_nsec >= 1'000'000'000)
+    return std::nullopt;
   return std::chrono::seconds(span.tv_sec) + std::chrono::nanoseconds(span.tv_nsec);
 }
 

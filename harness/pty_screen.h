@@ -75,9 +75,9 @@ class Screen {
   // The wait_* calls read output until the condition holds, or the time runs
   // out, or the child has exited and all its output has been read; they
   // return whether the condition holds.
-  bool wait_for(std::string_view text, int timeout_ms = 5000);  // anywhere
-  bool wait_row(int row, std::string_view text, int timeout_ms = 5000);  // row(row) == text
-  bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000);
+  bool wait_for(std::string_view text, int timeout_ms = kPatienceMs);  // anywhere
+  bool wait_row(int row, std::string_view text, int timeout_ms = kPatienceMs);  // row(row) == text
+  bool wait_until(const std::function<bool()>& done, int timeout_ms = kPatienceMs);
   // Reads output for this long whatever happens.
   void pump(int ms);
   // Reads all the output there is now, without waiting for more.
@@ -101,7 +101,7 @@ class Screen {
 
   // The raw waitpid status once the child has exited; nullopt if it still
   // runs after timeout_ms.
-  std::optional<int> wait_exit(int timeout_ms = 5000);
+  std::optional<int> wait_exit(int timeout_ms = kPatienceMs);
   bool exited() const { return status_.has_value(); }
   void kill(int sig);
   pid_t pid() const { return pid_; }

@@ -16,7 +16,7 @@ namespace harness {
 struct PipedOptions {
   Child child{};
   // The child's process group is killed when it has not finished by then.
-  int timeout_ms = 5000;
+  int timeout_ms = kPatienceMs;
   // Stops reading and closes the output pipe once this many bytes have come,
   // to see how the program takes a reader that went away.
   std::optional<std::size_t> close_output_after_bytes{};

@@ -368,7 +368,7 @@ TEST(HarnessScreen, DestructorEndsTheChildWithItsGroupAndClosesEverything) {
   EXPECT_EQ(kill(pid, 0), -1);
   EXPECT_EQ(errno, ESRCH);
   auto start = Clock::now();
-  while (!process_ended(background) && ms_since(start) < 2000) usleep(10000);
+  while (!process_ended(background) && ms_since(start) < harness::kPatienceMs) usleep(10000);
   EXPECT_TRUE(process_ended(background));
   EXPECT_EQ(open_fds(), fds);
 }

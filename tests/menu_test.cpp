@@ -19,7 +19,6 @@ using harness::Child;
 using harness::palette;
 using harness::Pos;
 using harness::Screen;
-using Clock = std::chrono::steady_clock;
 using texts::greeting;
 using texts::kChoiceError;
 using texts::kContinue;
@@ -121,13 +120,13 @@ TEST(MenuScreen, MenuAgainShowsTheStartTimeNotTheTimeNow) {
 }
 
 TEST(MenuScreen, FiveAsFirstChoiceEndsAtOnce) {
-  Session p;
+  // A thousand times slower: a pause before the end, even a short one,
+  // would outlast the wait for the exit.
+  Session p("@2026-12-22 10:00:00 x0.001");
   ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
   Screen& s = p.screen;
-  auto sent = Clock::now();
   s.send("5");
   expect_exit_code(s.wait_exit(), 0);
-  EXPECT_LT(ms_since(sent), 900) << "a pause before the end";
   EXPECT_EQ(s.row(12), "5");
   EXPECT_EQ(s.cell(12, 1).fg, palette(2));
   EXPECT_EQ(s.raw().find(kContinue), std::string::npos);

@@ -13,8 +13,8 @@
 #include "texts.h"
 #include "waiting.h"
 
-// A generous time-out for waits that throw: the machine may be loaded.
-inline constexpr int kWait = 8000;
+// The time-out for waits that throw.
+inline constexpr int kWait = harness::kPatienceMs;
 
 // Waits for `done`, or throws with the screen and the last bytes, so that a hang shows where it stood.
 inline void await(harness::Screen& s, const std::string& what, const std::function<bool()>& done, int ms = kWait) {
