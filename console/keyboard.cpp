@@ -18,6 +18,7 @@ int pending = -1;      // the key that ended the last number entry
 int second_code = -1;  // the second code of a key that gives two
 bool utf8 = false;     // a UTF-8 character is one key
 std::string last_echo;  // what getche shows for the key it read
+bool line_feed_is_enter = false;  // a line feed next is the end of the last CR's Enter
 
 // The key at the front of the input, decoded but not taken. Waits up to
 // timeout_ms for input to come (-1: for ever, 0: not at all), then only for
@@ -27,6 +28,13 @@ std::optional<KeyDecode> front_key(int timeout_ms) {
     if (input_bytes().empty()) {
       if (read_input(timeout_ms) != Fill::got) return std::nullopt;
       continue;
+    }
+    if (line_feed_is_enter) {
+      line_feed_is_enter = false;
+      if (input_bytes()[0] == '\n') {
+        take_input(1);
+        continue;
+      }
     }
     if (!keyboard_is_terminal()) {  // piped: every byte is a key
       KeyDecode d;
@@ -69,8 +77,11 @@ int next_code() {
 void keyboard_start() {
   pending = -1;
   second_code = -1;
+  line_feed_is_enter = false;
   utf8 = locale_is_utf8();
 }
+
+void enter_came_as_cr() { line_feed_is_enter = true; }
 
 std::optional<TypedKey> read_key() {
   std::optional<KeyDecode> d = front_key(-1);

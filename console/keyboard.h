@@ -32,6 +32,11 @@ struct TypedKey {
   std::string bytes;  // the bytes it came as
 };
 
+// The Enter that ended a line read came as CR: a line feed right after it
+// is part of the same Enter (CR LF, as serial lines and some telnet clients
+// send it), and the next key read passes it over.
+void enter_came_as_cr();
+
 // The next key from the input (waiting for it), its bytes taken; nullopt at
 // the end of input. Sequences that name no key are passed over. It does
 // not look at the pending-key slot: that belongs to the key reads.

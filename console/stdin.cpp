@@ -69,6 +69,7 @@ bool fill_from_keyboard() {
       case EditStep::echo: edit.typed.back().cells = put_echo(a.echo); break;
       case EditStep::rub_out: put_rub_out(a.cells); break;
       case EditStep::line_end:
+        if (character == "\r") enter_came_as_cr();
         put_echo("\n");
         hold(line_text(edit) + '\n');
         return true;
@@ -110,11 +111,24 @@ int getchar() {
 void gets(std::span<char> buffer) {
   std::size_t n = 0;
   bool cut = false;
+  // Nothing at all before the end of input: no line to give.
+  if (peek() == EOF) throw session_over{};
+  auto keep = [&](char c) {
+    if (n + 1 < buffer.size()) buffer[n++] = c;
+    else cut = true;
+  };
   for (int c = peek(); c != EOF; c = peek()) {
     ++head;
     if (c == '\n') break;
-    if (n + 1 < buffer.size()) buffer[n++] = static_cast<char>(c);
-    else cut = true;
+    if (c == '\r' && peek() == '\n') continue;  // CR LF: one line end
+    // A control character read is data, never a command to the screen it
+    // is shown on: it is kept as the echo shows it, ^G for BEL. A tab stays.
+    if ((c < 0x20 && c != '\t') || c == 0x7f) {
+      keep('^');
+      keep(static_cast<char>(c ^ 0x40));
+    } else {
+      keep(static_cast<char>(c));
+    }
   }
   // A line cut short ends on a character boundary, never inside a UTF-8
   // character.

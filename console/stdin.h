@@ -9,9 +9,10 @@ namespace servisy {
 void stdin_start();
 
 // Reads one line into buffer without its line end; keeps at most
-// buffer.size() - 1 characters (never half a UTF-8 character) and drops the
-// rest of the line. At the end of input it keeps what was read so far
-// (possibly nothing).
+// buffer.size() - 1 bytes (never half a UTF-8 character) and drops the rest
+// of the line. Control characters but the tab are kept in caret form (^G).
+// At the end of input it keeps what was read so far; with nothing read at
+// all it ends the session.
 void gets(std::span<char> buffer);
 // The next character of standard input.
 int getchar();

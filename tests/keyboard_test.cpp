@@ -164,7 +164,8 @@ std::vector<EditCase> edit_cases() {
        p + "Ivan", "", first + 4, "Ivan"},
       {"KeypadKeysGiveTheirCharacters", kPlainC, {"\x1bOq", "\x1bOr", "\x1bOn", "\x1bOu"}, p + "12.5", "", first + 4,
        "12.5"},
-      {"ControlCharactersShowAsCaretForms", kPlainC, each("a\x01" "b"), p + "a^Ab", "", first + 4, "ab"},
+      {"ControlCharactersShowAsCaretForms", kPlainC, each("a\x01" "b"), p + "a^Ab", "", first + 4, "a^Ab"},
+      {"BellsShowAsCaretForms", kPlainC, each("I\a\a\a"), p + "I^G^G^G", "", first + 7, "I^G^G^G"},
       {"OneEraseIsOneUtf8Character", kUtf8, {"И", "в", "а", "х", "\x7f", "н"}, p + "Иван", "", first + 4, "Иван"},
       {"EndOfFileInTheMiddleGivesTheLineSoFar", kPlainC, each("Iv\x04" "an"), p + "Ivan", "", first + 4, "Ivan"},
       {"EraseBackAcrossTheWrap", kPlainC, each(kRowOfA + "AB\x7f\x7f\x7f"), p + kRowOfA.substr(1), "", 80,
@@ -207,6 +208,7 @@ TEST_P(LineEditing, EchoesAndEditsTheName) {
   s.send("\r");
   await_text(s, texts::kBottomRule);
   EXPECT_EQ(greeted_name(s), c.greeted) << s.screen_text();
+  EXPECT_EQ(s.bells(), 0) << "a typed character rang the bell";
 }
 
 std::vector<EditParam> edit_params() {
@@ -230,6 +232,34 @@ TEST(LineEditing, EndOfFileOnAnEmptyLineEndsTheProgram) {
     settle(s);
     s.send("\x04");
     expect_exit_code(s.wait_exit(kWait), 0);
+    if (before.empty()) {
+      EXPECT_EQ(s.raw().find("Privetstvuy"), std::string::npos) << "greeted nobody";
+    }
+  }
+}
+
+// However the terminal sends Enter, it is one: CR, LF, or CR LF as serial
+// lines and some telnet clients send it. The menu then waits for its key.
+TEST(LineEditing, EveryFormOfEnterIsOneEnter) {
+  for (const std::string enter : {"\r", "\n", "\r\n"}) {
+    for (bool apart : {false, true}) {
+      SCOPED_TRACE(visible(enter) + (apart ? ", its bytes apart" : ", in one piece"));
+      Screen s(in_locale(kPlainC));
+      await_key_mode(s);
+      if (apart) {
+        for (char c : "Ivan" + enter) {
+          settle(s);
+          s.send(std::string(1, c));
+        }
+      } else {
+        s.send("Ivan" + enter);
+      }
+      await(s, "the menu", [&] { return harness::at_menu(s); });
+      EXPECT_EQ(greeted_name(s), "Ivan");
+      s.send("5");
+      expect_exit_code(s.wait_exit(), 0);
+      EXPECT_EQ(s.raw().find(texts::kChoiceError), std::string::npos) << s.screen_text();
+    }
   }
 }
 

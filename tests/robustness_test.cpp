@@ -482,7 +482,8 @@ TEST(EndOfInput, EndsNormallyWhereverItComes) {
   const std::string i = "Ivan\n";
   auto lit = regex_literal;
   std::vector<EndCase> cases = {
-      {"the name, nothing typed", "", lit(texts::greeting("") + "\n") + "[\\s\\S]*" + lit(kMenuRule)},
+      // No line at all: no greeting, no menu.
+      {"the name, nothing typed", "", "^" + lit(texts::kNamePrompt)},
       {"the name, half typed", "Iv", lit(texts::greeting("Iv") + "\n") + "[\\s\\S]*" + lit(kMenuRule)},
       {"the menu key", i, lit(kMenuRule)},
       {"the continue key", i + "7", lit("7" + texts::kChoiceErrorBytes + texts::kContinueBytes)},
@@ -562,8 +563,9 @@ TEST(BadInput, NamesThatDoNotFit) {
   const std::vector<Case> cases = {
       // The name buffer holds 254 characters; the rest of the line is dropped.
       {"a 1 MB line", std::string(1 << 20, 'x'), std::string(254, 'x')},
-      {"a NUL inside", std::string("Iv\0an", 5), "Iv"},
-      {"a NUL first", std::string("\0Ivan", 5), ""},
+      // A NUL read is a character like any other control: shown, in caret form.
+      {"a NUL inside", std::string("Iv\0an", 5), "Iv^@an"},
+      {"a NUL first", std::string("\0Ivan", 5), "^@Ivan"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -574,6 +576,50 @@ TEST(BadInput, NamesThatDoNotFit) {
         << visible(run.output.substr(0, 400));
     // Only "5", the next key after the line, was taken as the menu key.
     EXPECT_TRUE(ends_with(run.output, kMenuRule + "5")) << visible(run.output);
+  }
+}
+
+// A control character in a piped name is data: the greeting shows it in
+// caret form, to a terminal and to a pipe alike, and obeys none of it.
+TEST(BadInput, ControlCharactersInAPipedNameShowInCaretForm) {
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string greeted;
+  };
+  const std::vector<Case> cases = {
+      {"a carriage return", "AAAA\rHacked ", "AAAA^MHacked "},
+      {"backspaces", "Ivan\b\b\b\bOlga", "Ivan^H^H^H^HOlga"},
+      {"bells", "\a\a\a", "^G^G^G"},
+      {"an escape", "Iv\x1b[2Jan", "Iv^[[2Jan"},
+      {"a delete", "Iv\x7f" "an", "Iv^?an"},
+      {"a tab, which stays", "Iv\tan", "Iv\tan"},
+      {"a CR LF line end", "Ivan\r", "Ivan"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PipedRun run = harness::run_piped(c.name + "\n5", {.child = servisy_at(texts::kFastClock)});
+    expect_exit_code(run.status, 0);
+    EXPECT_NE(run.output.find("\n" + texts::greeting(c.greeted) + "\n"), std::string::npos) << visible(run.output);
+    // Its output on a terminal: the greeting's row shows the caret forms,
+    // and no bell rings.
+    char path[] = "/tmp/servisy-name.XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string input = c.name + "\n5";
+    ASSERT_EQ(write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(fd);
+    Child child = harness::shell(std::string("exec '") + SERVISY_BINARY + "' <" + path);
+    child.faketime = texts::kFastClock;
+    Screen s(child);
+    auto status = s.wait_exit();
+    unlink(path);
+    expect_exit_code(status, 0);
+    std::string shown = texts::greeting(c.greeted);
+    // the screen shows a tab as the blanks to the next stop
+    if (std::size_t tab = shown.find('\t'); tab != std::string::npos) shown.replace(tab, 1, std::string(8 - tab % 8, ' '));
+    EXPECT_EQ(s.row(2), shown.substr(0, Screen::kCols)) << s.screen_text();
+    EXPECT_EQ(s.bells(), 0);
   }
 }
 
