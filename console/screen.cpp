@@ -62,7 +62,8 @@ void add(char c) { add(std::string_view(&c, 1)); }
 int put_text(std::string_view text, Flow flow) {
   if (!to_terminal) {
     add(text);
-    return 0;
+    // The cells still count: an erased echo is rubbed out in the bytes too.
+    return model_write(model, text, flow, attribute, utf8, [](const TextStep&) {});
   }
   bool direct = flow == Flow::console_direct;
   std::string sgr = direct && escapes ? sgr_for(attribute, colours) : "";
@@ -96,7 +97,12 @@ int put_text(std::string_view text, Flow flow) {
         break;
       case TextStep::carriage_return: add('\r'); break;
       case TextStep::backspace: add('\b'); break;
-      case TextStep::tab: add('\t'); break;
+      // The PC's tab stops, every 8 columns up to 80: a wider terminal's
+      // own would take a tab past column 80.
+      case TextStep::tab:
+        if (escapes) add("\x1b[" + std::to_string(model.column) + "G");
+        else add('\t');
+        break;
       case TextStep::bell: add('\a'); break;
     }
   });

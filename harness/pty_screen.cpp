@@ -59,8 +59,8 @@ Colour colour_of(const VTermColor& colour, bool foreground) {
   return {false, -1};
 }
 
-void check_position(int row, int col) {
-  if (row < 1 || row > Screen::kRows || col < 1 || col > Screen::kCols)
+void check_position(int row, int col, int columns) {
+  if (row < 1 || row > Screen::kRows || col < 1 || col > columns)
     throw std::out_of_range("harness: no cell at row " + std::to_string(row) + ", column " + std::to_string(col));
 }
 
@@ -96,19 +96,19 @@ struct Screen::Hooks {
 
 void Screen::VTermFree::operator()(VTerm* vt) const { vterm_free(vt); }
 
-Screen::Screen(const Child& child) {
+Screen::Screen(const Child& child, int columns) : columns_(columns) {
   detail::ExecImage image(child);
   int master = -1;
   int slave = -1;
   winsize size{};
   size.ws_row = kRows;
-  size.ws_col = kCols;
+  size.ws_col = static_cast<unsigned short>(columns_);
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) fail("openpty");
   master_.reset(master);
   slave_.reset(slave);
   if (tcgetattr(slave, &modes_before_) != 0) fail("tcgetattr");
 
-  vt_.reset(vterm_new(kRows, kCols));
+  vt_.reset(vterm_new(kRows, columns_));
   if (!vt_) throw std::runtime_error("harness: vterm_new failed");
   vterm_set_utf8(vt_.get(), 1);
   vterm_output_set_callback(vt_.get(), &Hooks::output, this);
@@ -166,7 +166,7 @@ bool Screen::wait_for(std::string_view text, int timeout_ms) {
 }
 
 bool Screen::wait_row(int r, std::string_view text, int timeout_ms) {
-  check_position(r, 1);
+  check_position(r, 1, columns_);
   return wait_until([&] { return row(r) == text; }, timeout_ms);
 }
 
@@ -188,9 +188,9 @@ void Screen::pump(int ms) {
 }
 
 std::string Screen::row(int r) const {
-  check_position(r, 1);
+  check_position(r, 1, columns_);
   std::string text;
-  for (int col = 0; col < kCols;) {
+  for (int col = 0; col < columns_;) {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, VTermPos{r - 1, col}, &cell);
     text += cell_text(cell);
@@ -207,7 +207,7 @@ std::string Screen::screen_text() const {
 }
 
 Cell Screen::cell(int r, int col) const {
-  check_position(r, col);
+  check_position(r, col, columns_);
   VTermScreenCell raw_cell{};
   vterm_screen_get_cell(screen_, VTermPos{r - 1, col - 1}, &raw_cell);
   Cell out;

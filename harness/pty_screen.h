@@ -56,10 +56,11 @@ class Screen {
   static constexpr int kRows = 25;
   static constexpr int kCols = 80;
 
-  // Starts the child on the slave side of a new pseudo-terminal, as its
-  // session leader with the terminal as controlling terminal. Throws
-  // std::runtime_error or std::system_error when that cannot be done.
-  explicit Screen(const Child& child = {});
+  // Starts the child on the slave side of a new pseudo-terminal of 25 rows
+  // and `columns` columns, as its session leader with the terminal as
+  // controlling terminal. Throws std::runtime_error or std::system_error
+  // when that cannot be done.
+  explicit Screen(const Child& child = {}, int columns = kCols);
   // Kills the child's process group if the child still runs, and reaps it.
   ~Screen();
   Screen(const Screen&) = delete;
@@ -128,6 +129,7 @@ class Screen {
   void feed(const char* bytes, std::size_t size);
   void flush_replies();
 
+  int columns_;
   detail::Fd master_;
   detail::Fd slave_;
   termios modes_before_{};
