@@ -78,7 +78,7 @@ void keyboard_start() {
   pending = -1;
   second_code = -1;
   line_feed_is_enter = false;
-  utf8 = locale_is_utf8();
+  utf8 = text_is_utf8(terminal_is_utf8());
 }
 
 void enter_came_as_cr() { line_feed_is_enter = true; }

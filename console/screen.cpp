@@ -126,7 +126,7 @@ void screen_start() {
   // A narrower terminal wraps by itself; an unknown width counts as 80.
   int width = to_terminal ? terminal_columns() : 0;
   wraps = to_terminal && (width == 0 || width >= ScreenModel::columns);
-  utf8 = locale_is_utf8();
+  utf8 = text_is_utf8(terminal_is_utf8());
 }
 
 void put_console(std::string_view text) { put_text(text, Flow::console_direct); }

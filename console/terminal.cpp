@@ -222,6 +222,17 @@ void terminal_restore() {
 
 bool keyboard_is_terminal() { return keyboard_tty; }
 
+bool terminal_is_utf8() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    termios modes{};
+    int r;
+    while ((r = tcgetattr(fd, &modes)) != 0 && errno == EINTR) {
+    }
+    if (r == 0) return (modes.c_iflag & IUTF8) != 0;
+  }
+  return false;
+}
+
 EditKeys terminal_edit_keys() {
   EditKeys keys;
   if (!keyboard_tty) return keys;

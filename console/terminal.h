@@ -24,6 +24,10 @@ bool output_is_terminal();
 int terminal_columns();
 bool terminal_write(std::string_view bytes);
 
+// The terminal says it is UTF-8 (keyboard's, else the screen's; Linux's
+// IUTF8 flag, which terminal windows set for a UTF-8 terminal).
+bool terminal_is_utf8();
+
 bool keyboard_is_terminal();
 // The terminal's own editing characters, for the console's line reads.
 EditKeys terminal_edit_keys();

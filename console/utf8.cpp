@@ -7,10 +7,13 @@
 
 namespace servisy {
 
-bool locale_is_utf8() {
-  std::setlocale(LC_CTYPE, "");
+bool text_is_utf8(bool terminal_says_utf8) {
+  // unset, LANG=C, or a locale the machine lacks: cron, ssh, containers
+  if (!std::setlocale(LC_CTYPE, "")) return terminal_says_utf8;
   const char* set = nl_langinfo(CODESET);
-  return set && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0);
+  if (!set) return terminal_says_utf8;
+  if (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0) return true;
+  return std::strcmp(set, "ANSI_X3.4-1968") == 0 && terminal_says_utf8;
 }
 
 std::size_t utf8_length(unsigned char lead) {

@@ -7,8 +7,12 @@
 
 namespace servisy {
 
-// The locale's character set (LC_CTYPE from the environment) is UTF-8.
-bool locale_is_utf8();
+// The characters of the keyboard and the screen are UTF-8: the locale's
+// character set (LC_CTYPE from the environment) is, or the locale says
+// nothing (it is not installed, or is the plain C one) and the terminal
+// does (`terminal_says_utf8`: Linux's IUTF8 flag). A locale that names
+// another character set keeps a byte a character.
+bool text_is_utf8(bool terminal_says_utf8);
 
 // How many bytes the character that starts with `lead` takes: 1 for ASCII,
 // 2 to 4 for a UTF-8 lead byte, 0 for a byte that starts no character

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -433,6 +434,38 @@ TEST(Utf8Keys, OneCharacterIsOneKeyAtTheMenuInAUtf8LocaleOnly) {
     EXPECT_FALSE(menu_shown_again(s)) << "the continue prompt waits for a key of its own";
     s.send(" ");
     await(s, "the menu again", [&] { return menu_shown_again(s); });
+  }
+}
+
+// Where the locale says nothing (unset, the C locale, one the machine
+// lacks), the terminal's own word counts: on a UTF-8 terminal (IUTF8) a
+// character typed is one key, echoed, erased and greeted whole.
+TEST(Utf8Keys, ATerminalThatSaysUtf8IsTakenAtItsWordWhereTheLocaleSaysNothing) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> lang;
+    bool iutf8;
+  };
+  const Case cases[] = {
+      {"LANG unset", std::nullopt, true},
+      {"LANG=C", "C", true},
+      {"a locale the machine lacks", "ru_RU.UTF-8", true},
+      {"a UTF-8 locale on a terminal that says nothing", kUtf8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Child child = in_locale(c.lang.value_or(""));
+    if (!c.lang) child.env.clear(), child.unset_env.push_back("LANG");
+    child.argv = {"/bin/sh", "-c", std::string("stty ") + (c.iutf8 ? "" : "-") + "iutf8 && exec \"$0\"", SERVISY_BINARY};
+    Screen s(child);
+    await_key_mode(s);
+    // Eight erases take back "Петрович" and nothing of the prompt.
+    s.send("Иван Петрович\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f");
+    settle(s);
+    EXPECT_EQ(s.row(1), kNamePrompt + "Иван");
+    s.send("\r");
+    await_text(s, texts::kBottomRule);
+    EXPECT_EQ(greeted_name(s), "Иван ");
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "console/attr.h"
 #include "console/screen_model.h"
+#include "console/terminal.h"
 #include "console/utf8.h"
 #include "console/web/page.h"
 
@@ -42,7 +43,7 @@ void screen_start() {
   model = ScreenModel{};
   cursor_visible = true;
   bells = 0;
-  utf8 = locale_is_utf8();
+  utf8 = text_is_utf8(terminal_is_utf8());
 }
 
 void put_console(std::string_view text) { put_text(text, Flow::console_direct); }

@@ -23,6 +23,9 @@ void terminal_restore() {
 
 bool keyboard_is_terminal() { return true; }
 
+// The page's keys and cells are Unicode.
+bool terminal_is_utf8() { return true; }
+
 EditKeys terminal_edit_keys() { return EditKeys{}; }
 
 long read_keyboard(char* into, std::size_t room, int timeout_ms) {
