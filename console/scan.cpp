@@ -1,5 +1,8 @@
 #include "console/scan.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -89,7 +92,11 @@ std::optional<std::int16_t> NumberScan::integer_value() const {
 
 std::optional<float> NumberScan::real_value() const {
   if (!has_digits) return std::nullopt;
-  return std::strtof(text.c_str(), nullptr);
+  // Beyond a float: its largest, as an integer saturates, and never an
+  // infinity, which times zero is not a number.
+  float v = std::strtof(text.c_str(), nullptr);
+  if (std::isinf(v)) v = std::copysign(FLT_MAX, v);
+  return v;
 }
 
 }  // namespace servisy

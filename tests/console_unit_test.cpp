@@ -2,6 +2,8 @@
 // conversions, the date line, the generator and the colour sequences.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -201,6 +203,8 @@ TEST(RealConversion, ReadsSignDigitsPointAndExponent) {
       {"1e", 2, 1.0f},   {"1ex", 2, 1.0f},    {"1e-x", 3, 1.0f},    {"1e-50", 5, 0.0f},
       {".", 1, {}},      {"+", 1, {}},        {"-.", 2, {}},        {"--1", 1, {}},
       {"nan", 0, {}},    {"e5", 0, {}},       {".e5", 1, {}},
+      // beyond a float: its largest, never an infinity
+      {"1e39", 4, FLT_MAX}, {"-1e39", 5, -FLT_MAX}, {"9e99999", 7, FLT_MAX},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -208,10 +212,6 @@ TEST(RealConversion, ReadsSignDigitsPointAndExponent) {
     EXPECT_EQ(r.taken, c.taken);
     EXPECT_EQ(r.value, c.value);
   }
-  Scanned<float> huge = scan_float("1e39");
-  EXPECT_EQ(huge.taken, 4u);
-  ASSERT_TRUE(huge.value);
-  EXPECT_TRUE(std::isinf(*huge.value));
   EXPECT_TRUE(std::signbit(*scan_float("-0").value));
 }
 

@@ -719,55 +719,43 @@ TEST(BadInput, GuessesOutOfRangeAndMalformed) {
   }
 }
 
+// What the calculator shows for entries that are not plain prices: the
+// cost is a number, or an infinity when the product outgrows a float; it is
+// never "nan". An entry without a number counts as 0.
 TEST(BadInput, CalculatorNumbers) {
   struct Case {
     std::string price, amount;
-    // The value read, when the text holds a number; none counts as 0.
-    std::optional<std::string> price_number, amount_number;
+    std::string cost;
+    bool free = false, unused = false;  // the lines for a price of 0, and an amount of 0 too
   };
   const std::vector<Case> cases = {
-      {"1e39", "3", "1e39", "3"},     // beyond float: infinity
-      {"-0", "3", "-0", "3"},         // negative zero is zero
-      {".", "3", std::nullopt, "3"},  // no digits
-      {"+", "3", std::nullopt, "3"},
-      {"1e-50", "3", "1e-50", "3"},   // below float: zero
-      {"0", "1e39", "0", "1e39"},     // zero times infinity
-      {"2", ".", "2", std::nullopt},
-      {"-", "-", std::nullopt, std::nullopt},
+      {"1e39", "0", "0.00"},                 // beyond a float: its largest, times 0
+      {"0", "1e39", "0.00", true},           // 0 times the largest
+      {"1e39", "3", "inf"},                  // a product beyond a float
+      {"-1e39", "3", "-inf"},
+      {"1e30", "1e10", "inf"},
+      {"2.5", "1e-50", "0.00"},              // below a float: zero
+      {"1e-50", "3", "0.00", true},
+      {"-0", "3", "-0.00", true},            // negative zero is zero
+      {".", "3", "0.00", true},              // no digits
+      {"+", "3", "0.00", true},
+      {"nan", "3", "0.00", true},            // letters: no number
+      {"inf", "3", "0.00", true},
+      {"2", ".", "0.00"},
+      {"-", "-", "0.00", true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("price \"" + c.price + "\", amount \"" + c.amount + "\"");
-    // Computed at run time, as the program does, so that the compiler's
-    // folding cannot differ from the machine's arithmetic.
-    volatile float price = c.price_number ? std::strtof(c.price_number->c_str(), nullptr) : 0.0f;
-    volatile float amount = c.amount_number ? std::strtof(c.amount_number->c_str(), nullptr) : 0.0f;
-    float cost = price * amount;
-    char shown[64];
-    std::snprintf(shown, sizeof shown, "%.2f", static_cast<double>(cost));
     std::string expected = kPricePrompt + kAmountPrompt;
-    if (price == 0) {
-      expected += "\n" + texts::kFree;
-      if (amount == 0) expected += "\n" + texts::kUnused;
-    }
-    expected += std::string("\nStoimost':") + shown + kCalcClosing;
+    if (c.free) expected += "\n" + texts::kFree;
+    if (c.unused) expected += "\n" + texts::kUnused;
+    expected += "\nStoimost':" + c.cost + kCalcClosing;
     PipedRun run =
         harness::run_piped("Ivan\n4" + c.price + "\n" + c.amount + "\n", {.child = servisy_at(texts::kFastClock)});
     ASSERT_FALSE(run.timed_out);
     expect_exit_code(run.status, 0);
     EXPECT_TRUE(ends_with(run.output, expected)) << visible(run.output);
   }
-}
-
-TEST(BadInput, CalculatorNotANumber) {
-  // C's scanf would read "nan" as a number; a reader of digits only sees
-  // none. Either way the letters must not linger for the next prompt.
-  PipedRun run = harness::run_piped("Ivan\n4nan\n3\n", {.child = servisy_at(texts::kFastClock)});
-  ASSERT_FALSE(run.timed_out);
-  expect_exit_code(run.status, 0);
-  std::string zero = "\n" + texts::kFree + "\nStoimost':0.00" + kCalcClosing;
-  EXPECT_TRUE(ends_with(run.output, kAmountPrompt + zero) || ends_with(run.output, "\nStoimost':nan" + kCalcClosing) ||
-              ends_with(run.output, "\nStoimost':-nan" + kCalcClosing))
-      << visible(run.output);
 }
 
 class Noise : public ::testing::TestWithParam<unsigned> {};
