@@ -1,7 +1,25 @@
 #include "console/line_edit.h"
 
+#include "console/glyph_width.h"
+#include "console/utf8.h"
+
 namespace servisy {
 namespace {
+
+// The code point of a whole UTF-8 character of two bytes or more; 0 for
+// anything else (a byte a key).
+char32_t code_point(std::string_view character) {
+  return character.size() > 1 && utf8_char_at(character) == character.size() ? utf8_decode(character) : 0;
+}
+
+// The last code point of what was typed as one character.
+char32_t last_code_point(std::string_view bytes) {
+  std::size_t start = bytes.size();
+  while (start > 0 && is_continuation(static_cast<unsigned char>(bytes[start - 1]))) --start;
+  if (start == 0) return 0;
+  --start;
+  return code_point(bytes.substr(start));
+}
 
 bool is_space(const LineEdit::Typed& t) { return t.bytes == " " || t.bytes == "\t"; }
 
@@ -38,6 +56,14 @@ EditAction edit_line(LineEdit& line, const EditKeys& keys, std::string_view char
     return rub_out(line, count);
   }
   if (line.size + character.size() > line.capacity) return {};
+  // A mark, a skin tone, what follows a joiner: one character with the one
+  // before, seen and erased together.
+  char32_t next = code_point(character);
+  if (next != 0 && !line.typed.empty() && joins_previous(last_code_point(line.typed.back().bytes), next)) {
+    line.typed.back().bytes += character;
+    line.size += character.size();
+    return {EditStep::echo, std::string(character), 0};
+  }
   line.typed.push_back({std::string(character), 0});
   line.size += character.size();
   // Other control characters join the line and show as ^X, as a terminal's

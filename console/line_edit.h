@@ -20,8 +20,10 @@ struct EditKeys {
 
 struct LineEdit {
   struct Typed {
-    std::string bytes;  // one character: a byte, or a whole UTF-8 sequence
-    int cells = 0;      // how far its echo moved the cursor (the caller fills it in)
+    // one character as the user sees it: a byte, or whole UTF-8 sequences
+    // (a letter and its marks, an emoji and its skin tone or joined ones)
+    std::string bytes;
+    int cells = 0;  // how far its echo moved the cursor (the caller adds each echo's)
   };
   std::size_t capacity = 511;  // bytes the line may hold, its end not counted
   std::vector<Typed> typed;
@@ -29,7 +31,7 @@ struct LineEdit {
 };
 
 enum class EditStep {
-  echo,         // the character joined the line: show `echo`, then set its cells
+  echo,         // the character joined the line: show `echo`, then add its cells
   rub_out,      // characters left the line: rub out `cells` cells
   line_end,     // Enter: the line is complete
   end_of_file,  // the end-of-file character: the line so far, without an end

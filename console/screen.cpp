@@ -76,6 +76,7 @@ int put_text(std::string_view text, Flow flow) {
     if (step.kind != TextStep::glyph) uncolour();
     switch (step.kind) {
       case TextStep::glyph:
+        if (step.wrapped_before && wraps) add(escapes ? "\r\x1b" "D" : "\r\n");
         if (!coloured && !sgr.empty()) {
           add(sgr);
           coloured = true;

@@ -2,19 +2,43 @@
 
 #include <algorithm>
 
+#include "console/glyph_width.h"
 #include "console/utf8.h"
 
 namespace servisy {
 
-bool model_put(ScreenModel& s, char32_t glyph, unsigned char attribute) {
-  s.at(s.column, s.row) = {glyph, attribute};
-  if (s.column < ScreenModel::columns) {
-    ++s.column;
-    return false;
+Placed model_put(ScreenModel& s, char32_t glyph, unsigned char attribute) {
+  const int width = glyph_width(glyph);
+  if (width == 0) {
+    // with the character before the cursor, or nothing at the top left
+    int col = s.column - 1, row = s.row;
+    if (col < 1) {
+      if (row == 1) return {};
+      col = ScreenModel::columns;
+      --row;
+    }
+    if (s.at(col, row).glyph == 0 && col > 1) --col;  // the right half of a wide one
+    if (s.at(col, row).mark == 0) s.at(col, row).mark = glyph;
+    return {};
   }
-  s.column = 1;
-  model_line_feed(s);
-  return true;
+  Placed placed;
+  if (width == 2 && s.column == ScreenModel::columns) {
+    s.column = 1;
+    model_line_feed(s);
+    placed.wrapped_before = true;
+    placed.cells = 1;
+  }
+  s.at(s.column, s.row) = {glyph, attribute, 0};
+  if (width == 2) s.at(s.column + 1, s.row) = {0, attribute, 0};
+  placed.cells += width;
+  if (s.column + width <= ScreenModel::columns) {
+    s.column += width;
+  } else {
+    s.column = 1;
+    model_line_feed(s);
+    placed.wrapped_after = true;
+  }
+  return placed;
 }
 
 void model_line_feed(ScreenModel& s) {
@@ -110,9 +134,9 @@ int model_write(ScreenModel& s, std::string_view text, Flow flow, unsigned char 
       i += whole ? whole : 1;
       continue;
     }
-    bool wrapped = model_put(s, glyph, attribute);
-    ++moved;
-    step({TextStep::glyph, text.substr(i, n), wrapped});
+    Placed placed = model_put(s, glyph, attribute);
+    moved += placed.cells;
+    step({TextStep::glyph, text.substr(i, n), placed.wrapped_after, placed.wrapped_before});
     i += n;
   }
   return moved;

@@ -10,9 +10,13 @@
 
 namespace servisy {
 
+// A wide character takes two cells: its glyph stands in the left one, and
+// the right one holds 0. A mark written after a character (a combining
+// accent) is kept with the cell it belongs to, the first one only.
 struct ScreenCell {
   char32_t glyph = U' ';
   unsigned char attribute = 0x07;
+  char32_t mark = 0;
 };
 
 struct ScreenModel {
@@ -28,9 +32,17 @@ struct ScreenModel {
   }
 };
 
-// Writes a character at the cursor and moves it one cell on; true when that
-// took it past column 80 to the start of the next row.
-bool model_put(ScreenModel& screen, char32_t glyph, unsigned char attribute);
+// Where a character went: the cells the cursor moved on, and whether it
+// went to the start of the next row first (a wide character that did not
+// fit in column 80) or after (it filled column 80).
+struct Placed {
+  int cells = 0;
+  bool wrapped_before = false;
+  bool wrapped_after = false;
+};
+// Writes a character at the cursor and moves it on by the character's
+// width; a zero-width one joins the cell before the cursor.
+Placed model_put(ScreenModel& screen, char32_t glyph, unsigned char attribute);
 // One row down in the same column; below row 25 the screen scrolls up.
 void model_line_feed(ScreenModel& screen);
 void model_carriage_return(ScreenModel& screen);
@@ -46,16 +58,18 @@ enum class Flow { console_direct, standard_output };
 // One piece of text as the screen takes it.
 struct TextStep {
   enum Kind { glyph, line_feed, carriage_return, backspace, tab, bell } kind;
-  std::string_view bytes;  // a glyph's bytes: one, or a whole UTF-8 character
-  bool wrapped = false;    // the glyph took the cursor past column 80
+  std::string_view bytes;      // a glyph's bytes: one, or a whole UTF-8 character
+  bool wrapped = false;        // the glyph took the cursor past column 80
+  bool wrapped_before = false; // the glyph, too wide for column 80, went to the next row first
 };
 
 // Writes text at the cursor in the attribute, telling `step` each piece in
 // order after the model has taken it. Controls other than these five and
 // C1 controls (0x80 to 0x9f as bytes, or U+0080 to U+009F) are dropped:
 // some terminals obey them. utf8: characters are UTF-8; otherwise every
-// byte is one. Returns how many cells the text moved the cursor on: one a
-// glyph (wrapping counts), and a tab's whole stretch.
+// byte is one. Returns how many cells the text moved the cursor on: a
+// glyph's width (a column left empty by a wide one's wrap counts), and a
+// tab's whole stretch.
 int model_write(ScreenModel& screen, std::string_view text, Flow flow, unsigned char attribute, bool utf8,
                  const std::function<void(const TextStep&)>& step);
 

@@ -66,7 +66,7 @@ bool fill_from_keyboard() {
     if (character.size() > 1 && character[0] == '\x1b') character.assign(1, static_cast<char>(key->decode.codes[0]));
     EditAction a = edit_line(edit, edit_keys, character);
     switch (a.step) {
-      case EditStep::echo: edit.typed.back().cells = put_echo(a.echo); break;
+      case EditStep::echo: edit.typed.back().cells += put_echo(a.echo); break;
       case EditStep::rub_out: put_rub_out(a.cells); break;
       case EditStep::line_end:
         if (character == "\r") enter_came_as_cr();

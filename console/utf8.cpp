@@ -7,13 +7,24 @@
 
 namespace servisy {
 
+namespace {
+
+// The terminal's UTF-8, with the C library's character functions (the
+// width table) set for it where a UTF-8 locale is there.
+bool as_the_terminal_says(bool utf8) {
+  if (utf8) std::setlocale(LC_CTYPE, "C.UTF-8");
+  return utf8;
+}
+
+}  // namespace
+
 bool text_is_utf8(bool terminal_says_utf8) {
   // unset, LANG=C, or a locale the machine lacks: cron, ssh, containers
-  if (!std::setlocale(LC_CTYPE, "")) return terminal_says_utf8;
+  if (!std::setlocale(LC_CTYPE, "")) return as_the_terminal_says(terminal_says_utf8);
   const char* set = nl_langinfo(CODESET);
-  if (!set) return terminal_says_utf8;
+  if (!set) return as_the_terminal_says(terminal_says_utf8);
   if (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0) return true;
-  return std::strcmp(set, "ANSI_X3.4-1968") == 0 && terminal_says_utf8;
+  return std::strcmp(set, "ANSI_X3.4-1968") == 0 && as_the_terminal_says(terminal_says_utf8);
 }
 
 std::size_t utf8_length(unsigned char lead) {

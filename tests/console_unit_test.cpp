@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <clocale>
 
 #include <cmath>
 #include <cstdlib>
@@ -400,8 +401,10 @@ struct Typed {
   EditStep last;
 };
 
-// Feeds the characters one at a time, each echo taking one cell a byte.
+// Feeds the characters one at a time, each echo taking one cell a byte; the
+// width table is the UTF-8 one.
 Typed edit(const std::vector<std::string>& characters, const EditKeys& keys = {}, std::size_t capacity = 511) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
   LineEdit line;
   line.capacity = capacity;
   Typed t{"", "", EditStep::ignored};
@@ -410,7 +413,7 @@ Typed edit(const std::vector<std::string>& characters, const EditKeys& keys = {}
     t.last = a.step;
     if (a.step == EditStep::echo) {
       t.shown += a.echo;
-      line.typed.back().cells = static_cast<int>(a.echo.size());
+      line.typed.back().cells += static_cast<int>(a.echo.size());
     } else if (a.step == EditStep::rub_out) {
       t.shown += "<" + std::to_string(a.cells) + ">";
     }
@@ -446,6 +449,12 @@ TEST(LineEditing, EachCharacterDoesWhatTheTerminalsOwnEditingWould) {
       {"its erase takes both cells", bytes_of("a\x01\x7f"), "a", "a^A<2>", EditStep::rub_out},
       {"a tab shows as itself", bytes_of("a\t"), "a\t", "a\t", EditStep::echo},
       {"one erase, one whole character", {"д", "а", "\x7f"}, "д", "да<2>", EditStep::rub_out},
+      {"a mark goes with its letter", {"a", "e", "\u0301", "\x7f"}, "a", "ae\u0301<3>", EditStep::rub_out},
+      {"marks after a letter", {"e", "\u0301", "\u0323", "\x7f"}, "", "e\u0301\u0323<5>", EditStep::rub_out},
+      {"a skin tone with its emoji", {"a", "👍", "🏽", "\x7f"}, "a", "a👍🏽<8>", EditStep::rub_out},
+      {"joined emoji are one", {"👩", "\u200d", "💻", "\x7f"}, "", "👩\u200d💻<11>", EditStep::rub_out},
+      {"two emoji are two", {"👩", "💻", "\x7f"}, "👩", "👩💻<4>", EditStep::rub_out},
+      {"a mark on nothing stays itself", {"\u0301", "\x7f"}, "", "\u0301<2>", EditStep::rub_out},
       {"end of file on an empty line", bytes_of("\x04"), "", "", EditStep::end_of_file},
       {"end of file in the middle", bytes_of("Iv\x04"), "Iv", "Iv", EditStep::end_of_file},
   };
@@ -517,8 +526,14 @@ TEST(ScreenModel, WriteTellsHowFarTheCursorMoved) {
       {"wrap after column 80", 79, "xyz", 3, 2, 2},
       {"controls move no cell on", 5, "\r\a\x01", 0, 1, 1},
       {"C1 control dropped", 1, "a\xc2\x85" "b", 2, 3, 1},
-      {"UTF-8 character is one cell", 1, "\xd0\x96", 1, 2, 1},
+      {"a letter is one cell", 1, "\xd0\x96", 1, 2, 1},
+      {"a wide character is two", 1, "日本", 4, 5, 1},
+      {"an emoji is two", 1, "😀", 2, 3, 1},
+      {"a mark is none", 1, "e\u0301", 1, 2, 1},
+      {"a wide character in 79 and 80", 79, "日", 2, 1, 2},
+      {"a wide character in 80 goes whole to the next row", 80, "日", 3, 3, 2},
   };
+  std::setlocale(LC_CTYPE, "C.UTF-8");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScreenModel screen;
@@ -528,6 +543,39 @@ TEST(ScreenModel, WriteTellsHowFarTheCursorMoved) {
     EXPECT_EQ(screen.column, c.end_column);
     EXPECT_EQ(screen.row, c.end_row);
   }
+}
+
+// The cells a wide character and a mark fill: the wide one's glyph on the
+// left and 0 on the right, the mark with the character it follows, also
+// across the wrap and on a wide one.
+TEST(ScreenModel, WideCharactersTakeTwoCellsAndMarksJoinTheCellBefore) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  ScreenModel s;
+  s.column = 78;
+  model_write(s, "e\u0301日\u0308語", Flow::standard_output, 0x07, true, [](const TextStep&) {});
+  EXPECT_EQ(s.at(78, 1).glyph, U'e');
+  EXPECT_EQ(s.at(78, 1).mark, U'\u0301');
+  EXPECT_EQ(s.at(79, 1).glyph, U'日');
+  EXPECT_EQ(s.at(79, 1).mark, U'\u0308');
+  EXPECT_EQ(s.at(80, 1).glyph, 0u);
+  EXPECT_EQ(s.at(1, 2).glyph, U'語');
+  EXPECT_EQ(s.at(2, 2).glyph, 0u);
+  EXPECT_EQ(s.column, 3);
+  // a mark after the wrap joins the character in column 80
+  ScreenModel t;
+  t.column = 80;
+  std::vector<bool> wrapped_before;
+  model_write(t, "a\u0301日", Flow::standard_output, 0x07, true,
+              [&](const TextStep& step) { wrapped_before.push_back(step.wrapped_before); });
+  EXPECT_EQ(t.at(80, 1).mark, U'\u0301');
+  EXPECT_EQ(t.at(1, 2).glyph, U'日');
+  EXPECT_EQ(wrapped_before, (std::vector<bool>{false, false, false}));
+  ScreenModel u;
+  u.column = 80;
+  wrapped_before.clear();
+  model_write(u, "日", Flow::standard_output, 0x07, true,
+              [&](const TextStep& step) { wrapped_before.push_back(step.wrapped_before); });
+  EXPECT_EQ(wrapped_before, (std::vector<bool>{true}));
 }
 
 }  // namespace

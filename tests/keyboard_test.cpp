@@ -168,6 +168,18 @@ std::vector<EditCase> edit_cases() {
       {"ControlCharactersShowAsCaretForms", kPlainC, each("a\x01" "b"), p + "a^Ab", "", first + 4, "a^Ab"},
       {"BellsShowAsCaretForms", kPlainC, each("I\a\a\a"), p + "I^G^G^G", "", first + 7, "I^G^G^G"},
       {"OneEraseIsOneUtf8Character", kUtf8, {"И", "в", "а", "х", "\x7f", "н"}, p + "Иван", "", first + 4, "Иван"},
+      // As wide as the screen shows them, marks with their letter: one erase
+      // takes back what the eye sees as one character.
+      {"WideCharactersAreErasedWhole", kUtf8, {"日", "本", "語", "漢", "字", "\x7f", "\x7f", "X"}, p + "日本語X", "",
+       first + 7, "日本語X"},
+      {"EmojiAreErasedWhole", kUtf8, {"😀", "😁", "😂", "\x7f", "X"}, p + "😀😁X", "", first + 5, "😀😁X"},
+      {"AMarkIsErasedWithItsLetter", kUtf8, {"e", "\u0301", "e", "\u0301", "e", "\u0301", "\x7f", "X"},
+       p + "e\u0301e\u0301X", "", first + 3, "e\u0301e\u0301X"},
+      {"ASkinToneIsErasedWithItsEmoji", kUtf8, {"👍", "🏽", "👍", "🏽", "\x7f", "X"}, p + "👍🏽X", "", first + 5,
+       "👍🏽X"},
+      {"WideCharactersErasedBackAcrossTheWrap", kUtf8,
+       std::vector<std::string>(70, "日") + std::vector<std::string>(70, "\x7f") + std::vector<std::string>{"X"}, p + "X",
+       "", first + 1, "X"},
       {"EndOfFileInTheMiddleGivesTheLineSoFar", kPlainC, each("Iv\x04" "an"), p + "Ivan", "", first + 4, "Ivan"},
       {"EraseBackAcrossTheWrap", kPlainC, each(kRowOfA + "AB\x7f\x7f\x7f"), p + kRowOfA.substr(1), "", 80,
        kRowOfA.substr(1)},
@@ -367,6 +379,25 @@ TEST(Wrap, ATabNearColumnEightyStopsThereInAnyWidth) {
     EXPECT_EQ(s.row(2), "");
     EXPECT_EQ(s.cursor(), (Pos{2, 1}));
   }
+}
+
+// A wide character that does not fit in column 80 goes whole to the next
+// row, as terminals put it; erased, the cursor goes back to column 80.
+TEST(Wrap, AWideCharacterThatDoesNotFitInColumnEightyGoesWholeToTheNextRow) {
+  std::string thirty;
+  for (int i = 0; i < 30; ++i) thirty += "日";  // after the prompt: columns 20 to 79
+  Screen s(in_locale(kUtf8));
+  await_key_mode(s);
+  s.send(thirty + "語");
+  settle(s);
+  EXPECT_EQ(s.row(1), kNamePrompt + thirty);
+  EXPECT_EQ(s.row(2), "語");
+  EXPECT_EQ(s.cursor(), (Pos{2, 3}));
+  s.send("\x7f" "X");
+  settle(s);
+  EXPECT_EQ(s.row(1), kNamePrompt + thirty + "X");
+  EXPECT_EQ(s.row(2), "");
+  EXPECT_EQ(s.cursor(), (Pos{2, 1}));
 }
 
 TEST(Wrap, AKeyEchoedInColumnEightyTakesTheCursorToTheNextRow) {

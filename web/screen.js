@@ -4,12 +4,17 @@
 const columns = 80;
 const rows = 25;
 
+// Each cell is three words: the glyph (0 in the right half of a wide one),
+// the attribute, and a mark that goes with the glyph (0 for none).
+const words = 3;
+
 // The spans of one row: runs of cells with the same attribute.
 function rowSpans(cells, r) {
   const runs = [];
   for (let c = 0; c < columns; ++c) {
-    const i = (r * columns + c) * 2;
-    const glyph = String.fromCodePoint(cells[i]);
+    const i = (r * columns + c) * words;
+    if (cells[i] === 0) continue;  // drawn by the wide glyph to its left
+    const glyph = String.fromCodePoint(cells[i]) + (cells[i + 2] ? String.fromCodePoint(cells[i + 2]) : '');
     const attribute = cells[i + 1] & 0xff;
     const last = runs[runs.length - 1];
     if (last && last.attribute === attribute) last.text += glyph;
@@ -74,7 +79,7 @@ export function createScreen(root) {
     cursor.style.setProperty('--column', column - 1);
     cursor.style.setProperty('--row', row - 1);
     // The PC's cursor takes the colour of the character under it.
-    const under = cells[((row - 1) * columns + column - 1) * 2 + 1] & 0x0f;
+    const under = cells[((row - 1) * columns + column - 1) * words + 1] & 0x0f;
     cursor.className = `cursor c${under}`;
   }
 

@@ -5,7 +5,7 @@
 // The page reads the cells straight from the module's memory, during the
 // call: nothing of it is kept.
 EM_JS(void, js_show, (const void* cells, int column, int row, int cursor, int bells), {
-  Module["page"].show(HEAPU32.subarray(cells >> 2, (cells >> 2) + 80 * 25 * 2), column, row, cursor != 0, bells);
+  Module["page"].show(HEAPU32.subarray(cells >> 2, (cells >> 2) + 80 * 25 * 3), column, row, cursor != 0, bells);
 });
 EM_JS(int, js_take_keys, (char* buffer, int room), {
   return Module["page"].takeKeys(HEAPU8.subarray(buffer, buffer + room));

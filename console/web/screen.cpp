@@ -13,8 +13,9 @@
 namespace servisy {
 namespace {
 
-// The page reads each cell as two 32-bit words: the glyph, the attribute.
-static_assert(sizeof(ScreenCell) == 8 && offsetof(ScreenCell, attribute) == 4);
+// The page reads each cell as three 32-bit words: the glyph, the attribute
+// and the mark.
+static_assert(sizeof(ScreenCell) == 12 && offsetof(ScreenCell, attribute) == 4 && offsetof(ScreenCell, mark) == 8);
 
 unsigned char attribute = 0x07;  // light grey on black, as the PC starts
 ScreenModel model;
