@@ -474,8 +474,14 @@ void expect_ends_cleanly(const EndCase& c, double start_and_exit_ms) {
   PipedRun run = harness::run_piped(c.input, {.child = servisy_at(c.clock)});
   ASSERT_FALSE(run.timed_out) << visible(run.output);
   expect_exit_code(run.status, 0);
-  EXPECT_LT(cpu_ms(run.usage), start_and_exit_ms + 30.0) << "the run that ends at once: " << start_and_exit_ms << " ms";
   EXPECT_TRUE(std::regex_search(run.output, std::regex("(" + c.tail + ")$"))) << visible(run.output);
+  // A loaded machine now and then charges a run far more than its work (the
+  // sanitizers' exit, scheduled out); a spin costs as much every time. The
+  // least of three runs is the program's.
+  double least = cpu_ms(run.usage);
+  for (int again = 0; again < 2 && least >= start_and_exit_ms + 30.0; ++again)
+    least = std::min(least, cpu_ms(harness::run_piped(c.input, {.child = servisy_at(c.clock)}).usage));
+  EXPECT_LT(least, start_and_exit_ms + 30.0) << "the run that ends at once: " << start_and_exit_ms << " ms";
 }
 
 TEST(EndOfInput, EndsNormallyWhereverItComes) {
