@@ -41,19 +41,101 @@ KeyDecode incomplete() {
   return d;
 }
 
+// The modifiers as xterm numbers them, less one: a bit each.
+constexpr int m_shift = 1, m_alt = 2, m_ctrl = 4;
+
+// xterm's modifier parameter ("CSI 1 ; 5 A": 5 is 1 + Ctrl); 0 for none.
+int modifiers_of(int parameter) { return parameter > 1 ? (parameter - 1) & (m_shift | m_alt | m_ctrl) : 0; }
+
+// The PC's code for a key with modifiers held, as its keyboard gave it: the
+// function keys have a code for Shift, Ctrl and Alt each, the cursor and
+// editing keys for Ctrl and Alt (with Shift they give their own). Alt goes
+// before Ctrl, Ctrl before Shift.
+Key modified(Key key, int mods) {
+  if (key >= k_f1 && key < k_f1 + 10) {
+    if (mods & m_alt) return static_cast<Key>(key + 45);
+    if (mods & m_ctrl) return static_cast<Key>(key + 35);
+    if (mods & m_shift) return static_cast<Key>(key + 25);
+    return key;
+  }
+  if (key == k_f11 || key == k_f12) {
+    int n = key - k_f11;
+    if (mods & m_alt) return static_cast<Key>(139 + n);
+    if (mods & m_ctrl) return static_cast<Key>(137 + n);
+    if (mods & m_shift) return static_cast<Key>(135 + n);
+    return key;
+  }
+  struct Pair {
+    Key key, ctrl, alt;
+  };
+  static constexpr Pair pairs[] = {
+      {k_home, 119, 151}, {k_up, 141, 152},  {k_pgup, 132, 153}, {k_left, 115, 155},
+      {k_centre, 143, k_centre}, {k_right, 116, 157}, {k_end, 117, 159}, {k_down, 145, 160},
+      {k_pgdn, 118, 161}, {k_ins, 146, 162}, {k_del, 147, 163},
+  };
+  for (const Pair& p : pairs) {
+    if (p.key != key) continue;
+    if (mods & m_alt) return p.alt;
+    if (mods & m_ctrl) return p.ctrl;
+    return key;
+  }
+  return key;
+}
+
+// A key and the modifiers its sequence itself stands for.
+struct Named {
+  Key key = k_none;
+  int mods = 0;
+};
+
 // "CSI n ~" (VT220, xterm, linux console), also ending in rxvt's ^ @ $.
-unsigned char tilde_key(int n) {
+// F13 to F20 are Shift+F1 to F8 (the linux console sends them so).
+Named tilde_key(int n) {
+  if (n >= 25 && n <= 34 && n != 27 && n != 30) {
+    static constexpr Key shifted[] = {0, 1, k_none, 2, 3, k_none, 4, 5, 6, 7};
+    return {static_cast<Key>(k_f1 + shifted[n - 25]), m_shift};
+  }
   switch (n) {
-    case 1: case 7: return k_home;
-    case 2: return k_ins;
-    case 3: return k_del;
-    case 4: case 8: return k_end;
-    case 5: return k_pgup;
-    case 6: return k_pgdn;
-    case 11: case 12: case 13: case 14: case 15: return static_cast<Key>(k_f1 + n - 11);
-    case 17: case 18: case 19: case 20: case 21: return static_cast<Key>(k_f1 + 5 + n - 17);
-    case 23: return k_f11;
-    case 24: return k_f12;
+    case 1: case 7: return {k_home};
+    case 2: return {k_ins};
+    case 3: return {k_del};
+    case 4: case 8: return {k_end};
+    case 5: return {k_pgup};
+    case 6: return {k_pgdn};
+    case 11: case 12: case 13: case 14: case 15: return {static_cast<Key>(k_f1 + n - 11)};
+    case 17: case 18: case 19: case 20: case 21: return {static_cast<Key>(k_f1 + 5 + n - 17)};
+    case 23: return {k_f11};
+    case 24: return {k_f12};
+    default: return {};
+  }
+}
+
+// The PC's second code for Alt and the key of this character; k_none where
+// the PC has none.
+Key alt_key(unsigned char c) {
+  static constexpr char rows[][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static constexpr Key starts[] = {16, 30, 44};
+  if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+  for (int r = 0; r < 3; ++r)
+    for (int i = 0; rows[r][i]; ++i)
+      if (rows[r][i] == c) return static_cast<Key>(starts[r] + i);
+  if (c >= '1' && c <= '9') return static_cast<Key>(120 + c - '1');
+  switch (c) {
+    case '0': return 129;
+    case '-': return 130;
+    case '=': return 131;
+    case '[': return 26;
+    case ']': return 27;
+    case ';': return 39;
+    case '\'': return 40;
+    case '`': return 41;
+    case '\\': return 43;
+    case ',': return 51;
+    case '.': return 52;
+    case '/': return 53;
+    case 0x1b: return 1;
+    case 0x7f: case 0x08: return 14;
+    case '\r': return 28;
     default: return k_none;
   }
 }
@@ -91,42 +173,60 @@ int keypad_char(unsigned char c) {
   }
 }
 
-int first_param(std::string_view params) {
-  int n = 0;
+// The n-th (from 0) number of the parameters; 0 where there is none.
+int param(std::string_view params, int n) {
+  int value = 0;
   for (char c : params) {
+    if (c == ';') {
+      if (n-- == 0) return value;
+      value = 0;
+      continue;
+    }
     if (c < '0' || c > '9') break;
-    n = n * 10 + (c - '0');
-    if (n > 1000) return -1;
+    value = value * 10 + (c - '0');
+    if (value > 1000) return -1;
   }
-  return n;
+  return n == 0 ? value : 0;
 }
 
-// ESC [ ... or ESC O ...: parameters, intermediates, a final byte.
-KeyDecode control_sequence(std::string_view b, bool timed_out, bool ss3) {
+KeyDecode named(std::size_t used, Named key, int mods) {
+  return pc_extended(used, key.key == k_none ? k_none : modified(key.key, key.mods | mods));
+}
+
+// ESC [ ... or ESC O ...: parameters, intermediates, a final byte. `mods`:
+// the modifiers an Esc before it stands for (Alt).
+KeyDecode control_sequence(std::string_view b, bool timed_out, bool ss3, int mods) {
   std::size_t i = 2;
+  // Alt+[ or Alt+O: nothing follows
+  if (b.size() == 2 && timed_out && mods == 0) return pc_extended(2, ss3 ? Key{24} : Key{26});
   if (!ss3 && b.size() > 2 && b[2] == '[') {  // linux console: ESC [ [ A..E is F1..F5
     if (b.size() < 4) return timed_out ? pc_extended(b.size(), k_none) : incomplete();
     unsigned char c = static_cast<unsigned char>(b[3]);
-    return pc_extended(4, c >= 'A' && c <= 'E' ? static_cast<Key>(k_f1 + c - 'A') : k_none);
+    return named(4, {c >= 'A' && c <= 'E' ? static_cast<Key>(k_f1 + c - 'A') : k_none}, mods);
   }
   while (i < b.size() && b[i] >= 0x30 && b[i] <= 0x3f) ++i;
   std::string_view params = b.substr(2, i - 2);
   // rxvt ends shifted keys with '$', which is an intermediate byte in the
   // standard form; nothing else sends a bare '$' after the parameters.
   if (!ss3 && i < b.size() && b[i] == '$' && !params.empty())
-    return pc_extended(i + 1, tilde_key(first_param(params)));
+    return named(i + 1, tilde_key(param(params, 0)), mods | m_shift);
   while (i < b.size() && b[i] >= 0x20 && b[i] <= 0x2f) ++i;
   if (i == b.size()) return timed_out ? pc_extended(b.size(), k_none) : incomplete();
   unsigned char fin = static_cast<unsigned char>(b[i]);
   if (fin < 0x40 || fin > 0x7e) return pc_extended(i, k_none);  // broken off: drop what came
   std::size_t used = i + 1;
-  if (!ss3 && (fin == '~' || fin == '^' || fin == '@'))
-    return pc_extended(used, tilde_key(first_param(params)));
+  if (!ss3 && fin == '~') return named(used, tilde_key(param(params, 0)), mods | modifiers_of(param(params, 1)));
+  if (!ss3 && fin == '^') return named(used, tilde_key(param(params, 0)), mods | m_ctrl);  // rxvt
+  if (!ss3 && fin == '@') return named(used, tilde_key(param(params, 0)), mods | m_ctrl | m_shift);
   if (ss3 && params.empty()) {
     int ch = keypad_char(fin);
     if (ch >= 0) return single_code(used, static_cast<unsigned char>(ch));
   }
-  return pc_extended(used, letter_key(fin));
+  // xterm: "CSI 1 ; m X", and "SS3 m X" from some; rxvt: a lower-case
+  // arrow is Shift with CSI, Ctrl with SS3.
+  int modifier = ss3 ? param(params, 0) : param(params, 1);
+  int own = fin >= 'a' && fin <= 'd' ? (ss3 ? m_ctrl : m_shift) : 0;
+  return named(used, {letter_key(fin)}, mods | own | modifiers_of(modifier));
 }
 
 // A UTF-8 character is one key, its code the lead byte (never a digit). A
@@ -151,9 +251,18 @@ KeyDecode decode_key(std::string_view bytes, bool timed_out, bool utf8) {
   if (utf8 && utf8_length(c) > 1) return utf8_key(bytes, timed_out);
   if (c != esc) return single_code(1, c);
   if (bytes.size() == 1) return timed_out ? single_code(1, esc) : incomplete();
-  if (bytes[1] == '[') return control_sequence(bytes, timed_out, false);
-  if (bytes[1] == 'O') return control_sequence(bytes, timed_out, true);
-  return single_code(1, esc);  // Esc, then another key (Alt+key): the next decode takes it
+  if (bytes[1] == '[') return control_sequence(bytes, timed_out, false, 0);
+  if (bytes[1] == 'O') return control_sequence(bytes, timed_out, true, 0);
+  // Alt and a key: an Esc before what the key sends, in one piece.
+  if (bytes[1] == '\x1b' && bytes.size() > 2 && (bytes[2] == '[' || bytes[2] == 'O')) {
+    KeyDecode d = control_sequence(bytes.substr(1), timed_out, bytes[2] == 'O', m_alt);
+    if (!d.need_more) d.used += 1;
+    return d;
+  }
+  if (bytes[1] == '\x1b' && bytes.size() == 2 && !timed_out) return incomplete();
+  Key alt = alt_key(static_cast<unsigned char>(bytes[1]));
+  if (alt != k_none) return pc_extended(2, alt);
+  return single_code(1, esc);  // Esc, then another key: the next decode takes it
 }
 
 }  // namespace servisy

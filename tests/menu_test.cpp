@@ -180,23 +180,43 @@ TEST(MenuScreen, GreetsWithAUtf8NameByteForByte) {
   EXPECT_EQ(p.screen.row(3), greeting(name));
 }
 
-TEST(MenuScreen, CursorKeyIsOneWrongChoiceAndAnswersTheContinuePrompt) {
-  Session p;
-  ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-  Screen& s = p.screen;
-  s.send("\x1b[A");
-  // Its second code is the key for the continue prompt: no other key needed.
-  ASSERT_TRUE(s.wait_row(23, texts::kBottomRule)) << s.screen_text();
-  EXPECT_EQ(s.row(12), "");  // code 0 shows nothing
-  EXPECT_EQ(s.row(13), kChoiceError);
-  EXPECT_EQ(s.row(15), kContinue);
-  expect_menu_at(s, 16, kFrozenDate);
-  EXPECT_EQ(s.bells(), 4);
-  // Nothing of the sequence is left: the next key is a menu choice.
-  s.send("5");
-  expect_exit_code(s.wait_exit(), 0);
-  EXPECT_EQ(s.row(24), "5");
-  EXPECT_EQ(s.bells(), 4);
+// Every key of the PC that gives two codes, in the forms terminals send it.
+TEST(MenuScreen, AKeyOfTwoCodesIsOneWrongChoiceAndAnswersTheContinuePrompt) {
+  struct Case {
+    const char* what;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"up", "\x1b[A"},
+      {"F1, linux console", "\x1b[[A"},
+      {"F13: Shift+F1, linux console", "\x1b[25~"},
+      {"Ctrl+Up, xterm", "\x1b[1;5A"},
+      {"Shift+F5, xterm", "\x1b[15;2~"},
+      {"Ctrl+Delete, rxvt", "\x1b[3^"},
+      {"Alt+Up, Esc before it", "\x1b\x1b[A"},
+      {"Alt+x", "\x1bx"},
+      {"Alt+[ and nothing after it", "\x1b["},
+      {"Alt+O and nothing after it", "\x1bO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session p;
+    ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
+    Screen& s = p.screen;
+    s.send(c.keys);
+    // Its second code is the key for the continue prompt: no other key needed.
+    ASSERT_TRUE(s.wait_row(23, texts::kBottomRule)) << s.screen_text();
+    EXPECT_EQ(s.row(12), "");  // code 0 shows nothing
+    EXPECT_EQ(s.row(13), kChoiceError);
+    EXPECT_EQ(s.row(15), kContinue);
+    expect_menu_at(s, 16, kFrozenDate);
+    EXPECT_EQ(s.bells(), 4);
+    // Nothing of the sequence is left: the next key is a menu choice.
+    s.send("5");
+    expect_exit_code(s.wait_exit(), 0);
+    EXPECT_EQ(s.row(24), "5");
+    EXPECT_EQ(s.bells(), 4);
+  }
 }
 
 TEST(MenuPiped, TranscriptIsTheTextsInOrder) {
