@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/sleep.h"
 
@@ -17,9 +18,10 @@ void delay(unsigned milliseconds) {
   for (;;) {
     clock_gettime(CLOCK_MONOTONIC, &now);
     long long left = end - (now.tv_sec * 1000000000LL + now.tv_nsec);
-    if (left <= 0) return;
+    if (left <= 0) break;
     sleep_for(left);
   }
+  bound_waiting_keys();
 }
 
 }  // namespace servisy

@@ -27,6 +27,8 @@ void take_input(std::size_t n) {
   input_len -= n;
 }
 
+void keep_input(std::size_t n) { input_len = std::min(n, input_len); }
+
 Fill read_input(int timeout_ms) {
   if (ended) return Fill::ended;
   if (input_len == sizeof input) return Fill::got;

@@ -16,6 +16,8 @@ void input_start();
 // Bytes read and not yet taken by a reader.
 std::string_view input_bytes();
 void take_input(std::size_t n);
+// Keeps only the first n bytes read (the keys that fit the keyboard's buffer).
+void keep_input(std::size_t n);
 // Sends the output gathered so far, then reads what arrives into
 // input_bytes(), waiting at most timeout_ms (-1: as long as it takes; 0:
 // not at all). After Fill::ended nothing is read again.

@@ -2,6 +2,7 @@
 // keyboard.
 #include "console/keyboard.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/console.h"
@@ -82,6 +83,34 @@ void keyboard_start() {
 }
 
 void enter_came_as_cr() { line_feed_is_enter = true; }
+
+void bound_waiting_keys() {
+  if (!keyboard_is_terminal()) return;
+  int lost = 0;
+  for (bool more = true; more;) {
+    std::size_t had = input_bytes().size();
+    more = read_input(0) == Fill::got && input_bytes().size() > had;
+    // The whole keys waiting, up to the buffer's size; the rest is lost.
+    int keys = (pending >= 0) + (second_code >= 0);
+    std::string_view bytes = input_bytes();
+    std::size_t at = 0, kept = bytes.size();
+    while (at < bytes.size()) {
+      KeyDecode d = decode_key(bytes.substr(at), false, utf8);
+      if (d.need_more) break;
+      if (d.count > 0 && keys == keyboard_buffer_keys) {
+        kept = std::min(kept, at);
+        ++lost;
+      }
+      keys += d.count > 0 && keys < keyboard_buffer_keys;
+      at += d.used;
+    }
+    // room made: the terminal may hold more
+    if (kept < bytes.size()) more = true;
+    keep_input(kept);
+  }
+  // A beep a key lost, at most a buffer's worth: a paste would ring long.
+  for (int i = 0; i < lost && i < keyboard_buffer_keys; ++i) put_console("\a");
+}
 
 std::optional<TypedKey> read_key() {
   std::optional<KeyDecode> d = front_key(-1);

@@ -37,6 +37,15 @@ struct TypedKey {
 // send it), and the next key read passes it over.
 void enter_came_as_cr();
 
+// How many keys the PC's keyboard held while nobody read them.
+constexpr int keyboard_buffer_keys = 15;
+
+// After a wait that took no keys (a delay): takes what was typed meanwhile
+// from the terminal and keeps at most keyboard_buffer_keys keys waiting,
+// the rest lost with a beep each, as the PC's full buffer beeped. Input
+// that is not a terminal is never bounded.
+void bound_waiting_keys();
+
 // The next key from the input (waiting for it), its bytes taken; nullopt at
 // the end of input. Sequences that name no key are passed over. It does
 // not look at the pending-key slot: that belongs to the key reads.

@@ -219,6 +219,31 @@ TEST(MenuScreen, AKeyOfTwoCodesIsOneWrongChoiceAndAnswersTheContinuePrompt) {
   }
 }
 
+std::size_t occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Keys typed while nobody reads them wait as in the PC's keyboard buffer:
+// fifteen of them; each one more is lost with a beep. A wrong choice with
+// 30 more keys typed: 15 wait, and 15 beeps. Of the 15, one answers the
+// wrong choice's prompt and 14 make 7 more wrong choices, each with its
+// prompt answered; then the menu waits.
+TEST(KeyboardBuffer, HoldsFifteenKeysAndBeepsForEachKeyMore) {
+  Session p(texts::kFastClock);
+  ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
+  Screen& s = p.screen;
+  s.send("7" + std::string(30, 'x'));
+  ASSERT_NO_FATAL_FAILURE(reach_menu(s));
+  EXPECT_EQ(occurrences(s.raw(), kChoiceError), 8u);
+  EXPECT_EQ(s.bells(), 8 * 4 + 15);
+  // Through a pipe nothing is lost: every key is a choice or an answer.
+  auto run = harness::run_piped("Ivan\n7" + std::string(30, 'x'), {.child = {.faketime = texts::kFastClock}});
+  expect_exit_code(run.status, 0);
+  EXPECT_EQ(occurrences(run.output, kChoiceError), 16u);
+}
+
 TEST(MenuPiped, TranscriptIsTheTextsInOrder) {
   const std::string start = kNamePrompt + "\n";
   const std::string menu = kFrozenDate + "\n" + texts::menu_bytes();
