@@ -181,6 +181,32 @@ describe('the program in the page', { concurrency: 4 }, () => {
       assert.equal(await page.$eval('#ended-text', (e) => e.textContent), texts.endedText);
     }));
 
+  it('wide characters and emoji take two cells, marks none, and one Backspace takes back one of each', () =>
+    withSession({}, async (page) => {
+      const backspace = async (n) => { for (let i = 0; i < n; ++i) await page.keyboard.press('Backspace'); };
+      const prompt = texts.namePrompt.length + 1;
+      await page.click('#screen');  // text comes in through the keyboard's field
+      await page.keyboard.sendCharacter('日本語漢字');
+      await backspace(2);
+      await page.keyboard.sendCharacter('X');
+      await waitForRow(page, texts.namePrompt + '日本語X');
+      assert.equal((await cursorOf(page)).column, prompt + 7);
+      await backspace(4);
+      await page.keyboard.sendCharacter('e\u0301e\u0301e\u0301');
+      await backspace(1);
+      await page.keyboard.sendCharacter('X');
+      await waitForRow(page, texts.namePrompt + 'e\u0301e\u0301X');
+      assert.equal((await cursorOf(page)).column, prompt + 3);
+      await backspace(3);
+      await page.keyboard.sendCharacter('😀😁😂');
+      await backspace(1);
+      await page.keyboard.sendCharacter('X');
+      await waitForRow(page, texts.namePrompt + '😀😁X');
+      assert.equal((await cursorOf(page)).column, prompt + 5);
+      await page.keyboard.press('Enter');
+      await waitForRow(page, texts.greeting('😀😁X'));
+    }));
+
   it("a phone's keyboard: a tap on the screen takes its typing, UTF-8 and all", () =>
     withSession({}, async (page) => {
       await page.click('#screen');
