@@ -205,6 +205,35 @@ TEST(KeyDecoder, EscWaitsOnlyUntilTheInputHasBeenQuietLongEnough) {
   EXPECT_TRUE(decode_key("\x1b[1;5", false, false).need_more);
 }
 
+// A key's bytes may come apart over a slow link: within the wait they are
+// one key (the tables above, byte by byte); after a longer silence the Esc
+// is a key of its own and what follows it is keys of their own.
+TEST(KeyDecoder, ASilenceLongerThanTheWaitEndsASequence) {
+  struct Case {
+    const char* name;
+    std::string first, then;
+    Codes codes;
+  };
+  const Case cases[] = {
+      {"esc, then [A", "\x1b", "[A", {27, '[', 'A'}},
+      {"esc [, then A", "\x1b[", "A", {0, 26, 'A'}},
+      {"esc O, then P", "\x1bO", "P", {0, 24, 'P'}},
+      {"esc [ 1 ;, then 5A", "\x1b[1;", "5A", {'5', 'A'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Codes codes;
+    KeyDecode d = decode_key(c.first, false, false);
+    EXPECT_TRUE(d.need_more);
+    d = decode_key(c.first, true, false);  // the silence
+    ASSERT_FALSE(d.need_more);
+    EXPECT_EQ(d.used, c.first.size());
+    for (int i = 0; i < d.count; ++i) codes.push_back(d.codes[i]);
+    for (int code : decode_whole(c.then)) codes.push_back(code);
+    EXPECT_EQ(codes, c.codes);
+  }
+}
+
 // Feeds text to a scan and reports how many characters it took.
 template <class Value>
 struct Scanned {
