@@ -1,5 +1,7 @@
 // A key event as the bytes an xterm sends for it, so that the program's own
-// key decoder and line editor meet the same input as in a terminal.
+// key decoder and line editor meet the same input as in a terminal. Keys
+// the program never asks for stay the browser's: the function keys, Alt
+// and Meta shortcuts, and Ctrl with anything but the line editing keys.
 const encoder = new TextEncoder();
 
 const named = {
@@ -7,26 +9,52 @@ const named = {
   ArrowUp: '\x1b[A', ArrowDown: '\x1b[B', ArrowRight: '\x1b[C', ArrowLeft: '\x1b[D',
   Home: '\x1b[H', End: '\x1b[F', Insert: '\x1b[2~', Delete: '\x1b[3~',
   PageUp: '\x1b[5~', PageDown: '\x1b[6~',
-  F1: '\x1bOP', F2: '\x1bOQ', F3: '\x1bOR', F4: '\x1bOS',
-  F5: '\x1b[15~', F6: '\x1b[17~', F7: '\x1b[18~', F8: '\x1b[19~',
-  F9: '\x1b[20~', F10: '\x1b[21~', F11: '\x1b[23~', F12: '\x1b[24~',
 };
 
-// Ctrl with these stays the browser's: copy, paste, cut.
-const browserCtrl = new Set(['c', 'v', 'x']);
+// Ctrl with these, by where the key is (a Russian layout reports Ctrl+U as
+// "г"): the line editing of Backspace, word erase, kill and end of file.
+const editingCtrl = new Set(['KeyH', 'KeyW', 'KeyU', 'KeyD']);
 
-// The bytes for a keydown (an object with key, ctrlKey, altKey, metaKey,
-// shiftKey), or null when the key is none of the program's.
+// The character a key gives without modifiers on a US layout, from where it
+// is: "KeyA" gives "a", "Digit1" gives "1"; null for the others.
+function plainAt(code) {
+  if (/^Key[A-Z]$/.test(code)) return code.slice(3).toLowerCase();
+  if (/^Digit[0-9]$/.test(code)) return code.slice(5);
+  return null;
+}
+
+// The xterm form of a named key with Shift or Ctrl held: "ESC [ 1 ; 5 A",
+// "ESC [ 3 ; 5 ~".
+function withModifiers(sequence, e) {
+  const m = 1 + (e.shiftKey ? 1 : 0) + (e.ctrlKey ? 4 : 0);
+  if (m === 1 || !sequence.startsWith('\x1b[')) return sequence;
+  const body = sequence.slice(2);
+  const final = body.at(-1);
+  const number = body.slice(0, -1) || '1';
+  return `\x1b[${number};${m}${final}`;
+}
+
+// The bytes for a keydown (an object with key, code, ctrlKey, altKey,
+// metaKey, shiftKey), or null when the key is none of the program's.
 export function keyBytes(e) {
-  if (e.metaKey || e.altKey) return null;
+  if (e.metaKey) return null;
+  const character = [...e.key].length === 1;
+  if (e.altKey) {
+    // AltGr (Ctrl+Alt as Windows reports it) and Mac's Option: a character
+    // of the layout; Alt with a plain key is the browser's.
+    if (character && e.key.toLowerCase() !== plainAt(e.code)) return encoder.encode(e.key);
+    return null;
+  }
   if (e.key === 'Tab' && e.shiftKey) return encoder.encode('\x1b[Z');
-  if (Object.hasOwn(named, e.key)) return encoder.encode(named[e.key]);
+  if (Object.hasOwn(named, e.key)) {
+    if (e.ctrlKey && !named[e.key].startsWith('\x1b[')) return null;
+    return encoder.encode(withModifiers(named[e.key], e));
+  }
   // one character: "a", "Ж", or an astral one in two UTF-16 units
-  if ([...e.key].length !== 1) return null;
+  if (!character) return null;
   if (e.ctrlKey) {
-    const c = e.key.toLowerCase();
-    if (c < 'a' || c > 'z' || browserCtrl.has(c)) return null;
-    return Uint8Array.of(c.charCodeAt(0) - 96);
+    if (!editingCtrl.has(e.code)) return null;
+    return Uint8Array.of(e.code.charCodeAt(3) - 64);
   }
   return encoder.encode(e.key);
 }

@@ -1,6 +1,5 @@
 // Runs the program in the page: its screen drawn at every wait, the keys
 // typed handed to it, and a new run when one has ended.
-import createServisy from './servisy.js';
 import { keyBytes, textBytes } from './keys.js';
 import { createScreen } from './screen.js';
 import { allowSound, ring } from './sound.js';
@@ -14,12 +13,29 @@ const screen = createScreen(screenElement);
 
 // Fetched and compiled once: a new run instantiates it again and asks the
 // server for nothing. Any static host will do, whatever type it gives .wasm.
-const program = fetch(new URL('servisy.wasm', import.meta.url))
-  .then((response) => {
-    if (!response.ok) throw new Error(`servisy.wasm: ${response.status}`);
-    return response.arrayBuffer();
-  })
-  .then((bytes) => WebAssembly.compile(bytes));
+// What failed to load is fetched again by the next start.
+let program = null;
+let glue = null;
+function loadProgram() {
+  program ??= fetch(new URL('servisy.wasm', import.meta.url))
+    .then((response) => {
+      if (!response.ok) throw new Error(`servisy.wasm: ${response.status}`);
+      return response.arrayBuffer();
+    })
+    .then((bytes) => WebAssembly.compile(bytes))
+    .catch((error) => {
+      program = null;
+      throw error;
+    });
+  return program;
+}
+function loadGlue() {
+  glue ??= import('./servisy.js').catch((error) => {
+    glue = null;
+    throw error;
+  });
+  return glue;
+}
 
 let typed = [];     // bytes typed and not yet taken by the program
 let wake = null;    // settles the program's wait for a key
@@ -28,7 +44,7 @@ let bells = 0;
 
 function type(bytes) {
   if (!running) return;
-  typed.push(...bytes);
+  for (const byte of bytes) typed.push(byte);  // a paste of any size
   if (wake) wake(true);
 }
 
@@ -72,16 +88,25 @@ function finish(text) {
   againButton.focus();
 }
 
-function start() {
+async function start() {
   endedElement.hidden = true;
   typed = [];
   running = true;
   screenElement.dataset.state = 'running';
+  // Text typed before anything was tapped goes to the keyboard's field too.
+  keysElement.focus({ preventScroll: true });
   const failed = (error) => finish(`The program could not start: ${error}`);
+  let createServisy;
+  try {
+    ({ default: createServisy } = await loadGlue());
+  } catch (error) {
+    failed(error);
+    return;
+  }
   createServisy({
     page,
     instantiateWasm(imports, receive) {
-      program.then((module) => WebAssembly.instantiate(module, imports)).then(receive, failed);
+      loadProgram().then((module) => WebAssembly.instantiate(module, imports)).then(receive, failed);
       return {};
     },
     onAbort: (what) => finish(`The program stopped: ${what}`),
@@ -114,11 +139,16 @@ keysElement.addEventListener('beforeinput', (e) => {
     type(textBytes(whole[e.inputType]));
   }
 });
-keysElement.addEventListener('input', (e) => {
-  if (e.isComposing) return;
+// Text an input method composes (a phone's keyboard, Chinese and Japanese
+// input, the emoji picker) counts once it is committed.
+function takeField() {
   type(textBytes(keysElement.value));
   keysElement.value = '';
+}
+keysElement.addEventListener('input', (e) => {
+  if (!e.isComposing) takeField();
 });
+keysElement.addEventListener('compositionend', takeField);
 
 againButton.addEventListener('click', start);
 start();

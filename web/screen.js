@@ -1,6 +1,6 @@
 // The PC's text screen in the page: 25 row elements of text, their colours
-// and blink as classes, the underline cursor, and a size that follows the
-// window's width.
+// and blink as classes, the underline cursor, and a size that fits the
+// window both ways, the PC's shape kept.
 const columns = 80;
 const rows = 25;
 
@@ -54,13 +54,20 @@ export function createScreen(root) {
   const cell = probe.getBoundingClientRect().width / columns;
   root.style.setProperty('--cell', `${cell}px`);
   probe.remove();
+  // As large as the window allows either way, centred across: all 25 rows
+  // in sight on a laptop's wide screen as on a phone's narrow one.
   function fit() {
-    const scale = root.parentElement.clientWidth / (columns * cell);
-    root.style.transform = `scale(${scale})`;
+    const width = root.parentElement.clientWidth;
+    const height = window.visualViewport?.height ?? window.innerHeight;
+    const scale = Math.min(width / (columns * cell), height / (rows * 2 * cell));
+    const left = Math.max(0, (width - columns * cell * scale) / 2);
+    root.style.transform = `translate(${left}px, 0) scale(${scale})`;
     root.parentElement.style.height = `${rows * 2 * cell * scale}px`;
   }
   fit();
   new ResizeObserver(fit).observe(root.parentElement);
+  window.addEventListener('resize', fit);
+  window.visualViewport?.addEventListener('resize', fit);
 
   function draw(cells, column, row, cursorVisible) {
     for (let r = 0; r < rows; ++r) {

@@ -1,7 +1,9 @@
 // The site as built in build-web/site, in a headless Chromium: the whole
 // program, run through the page's screen and keyboard.
 import assert from 'node:assert/strict';
-import { readdirSync } from 'node:fs';
+import { cpSync, mkdtempSync, readdirSync, renameSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { startBrowser } from './browser.mjs';
@@ -136,7 +138,7 @@ describe('the program in the page', { concurrency: 4 }, () => {
     { key: 'x', echo: 'x', thenPress: 'y' },
     { key: 'Escape', echo: '', thenPress: 'y' },
     { key: 'ArrowUp', echo: '', thenPress: null },
-    { key: 'F1', echo: '', thenPress: null },
+    { key: 'End', echo: '', thenPress: null },
     { key: 'PageDown', echo: '', thenPress: null },
   ];
   for (const c of wrongKeys) {
@@ -207,6 +209,107 @@ describe('the program in the page', { concurrency: 4 }, () => {
       await waitForRow(page, texts.greeting('😀😁X'));
     }));
 
+  it('text an input method composes counts once committed, with no tap first', () =>
+    withSession({}, async (page) => {
+      const cdp = await page.createCDPSession();
+      for (const text of ['I', 'Iv', 'Iva', 'Ivan']) {
+        await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+      }
+      await cdp.send('Input.insertText', { text: 'Ivan' });
+      await waitForRow(page, texts.namePrompt + 'Ivan');
+      await page.keyboard.press('Enter');
+      await waitForEnding(page, texts.menuRows);
+      assert.equal((await screenRows(page))[2], texts.greeting('Ivan'));
+      // nothing of it is left to come with the next key
+      await page.keyboard.press('4');
+      await waitForState(page, 'waiting', texts.priceAsk);
+      await cdp.detach();
+    }));
+
+  it('a paste of 200 KB is typed, and the name keeps what fits', () =>
+    withSession({}, async (page) => {
+      const cdp = await page.createCDPSession();
+      await cdp.send('Input.insertText', { text: 'x'.repeat(200_000) });
+      await cdp.detach();
+      await page.keyboard.press('Enter');
+      await waitForEnding(page, texts.menuRows);
+      const rows = await screenRows(page);
+      assert.ok(rows.some((r) => r.startsWith('Privetstvuy xxx')), rows.join('\n'));
+    }));
+
+  it("the browser keeps its own keys: the function keys, reload, find, print, save, select all", () =>
+    withSession({}, async (page) => {
+      const prevented = await page.evaluate(() => {
+        const keys = [{ key: 'F5', code: 'F5' }, { key: 'F11', code: 'F11' }, { key: 'F12', code: 'F12' },
+          ...['r', 'f', 'p', 's', 'a'].map((k) => ({ key: k, code: `Key${k.toUpperCase()}`, ctrlKey: true })),
+          { key: 'x', code: 'KeyX' }];
+        return keys.map((init) => {
+          const e = new KeyboardEvent('keydown', { ...init, bubbles: true, cancelable: true });
+          document.getElementById('keys').dispatchEvent(e);
+          return e.defaultPrevented;
+        });
+      });
+      assert.deepEqual(prevented, [false, false, false, false, false, false, false, false, true]);
+    }));
+
+  for (const viewport of [{ width: 1366, height: 768 }, { width: 1920, height: 1080 }, { width: 390, height: 844 },
+    { width: 844, height: 390 }]) {
+    it(`all 25 rows are in sight in a window of ${viewport.width}x${viewport.height}`, () =>
+      withSession({ viewport }, async (page) => {
+        const box = await page.evaluate(() => {
+          const rows = document.querySelectorAll('#screen .row');
+          const first = rows[0].getBoundingClientRect();
+          const last = rows[rows.length - 1].getBoundingClientRect();
+          return { top: first.top, bottom: last.bottom, left: first.left, right: first.right,
+            width: window.innerWidth, height: window.innerHeight };
+        });
+        assert.ok(box.top >= 0 && box.bottom <= box.height + 0.5, JSON.stringify(box));
+        assert.ok(box.left >= -0.5 && box.right <= box.width + 0.5, JSON.stringify(box));
+        // as large as it can be: it fills the window one way or the other
+        assert.ok(box.bottom - box.top >= box.height - 1 || box.right - box.left >= box.width - 1, JSON.stringify(box));
+      }));
+  }
+
+  // A copy of the site with one file missing, then back: the retry fetches it.
+  for (const file of ['servisy.wasm', 'servisy.js']) {
+    it(`a ${file} that fails to load says so, and "Start again" fetches it again`, async () => {
+      const copy = mkdtempSync(join(tmpdir(), 'servisy-site-'));
+      const server = await serveSite(copy);
+      const context = await chromium.browser.createBrowserContext();
+      try {
+        cpSync(siteDir, copy, { recursive: true });
+        renameSync(join(copy, file), join(copy, `${file}.away`));
+        const page = await context.newPage();
+        await page.goto(server.url);
+        await waitForState(page, 'ended');
+        assert.match(await page.$eval('#ended-text', (e) => e.textContent), /could not start/);
+        renameSync(join(copy, `${file}.away`), join(copy, file));
+        await page.click('#again');
+        await waitForState(page, 'waiting', texts.namePrompt);
+      } finally {
+        await context.close();
+        await server.close();
+        rmSync(copy, { recursive: true, force: true });
+      }
+    });
+  }
+
+  // The cursor's blink by visibility cost some 60 style recalculations a
+  // second; by opacity, a couple.
+  it('waiting at the menu takes next to no style work: the cursor blinks by itself', () =>
+    withSession({}, async (page) => {
+      await toMenu(page);
+      const cdp = await page.createCDPSession();
+      await cdp.send('Performance.enable');
+      const count = async () => (await cdp.send('Performance.getMetrics')).metrics
+        .find((m) => m.name === 'RecalcStyleCount').value;
+      const before = await count();
+      await new Promise((resolve) => { setTimeout(resolve, 3000); });
+      const after = await count();
+      await cdp.detach();
+      assert.ok(after - before < 30, `${after - before} style recalculations in 3 s`);
+    }));
+
   it("a phone's keyboard: a tap on the screen takes its typing, UTF-8 and all", () =>
     withSession({}, async (page) => {
       await page.click('#screen');
@@ -242,17 +345,29 @@ describe('the program in the page', { concurrency: 4 }, () => {
       [{ key: 'ArrowUp' }, [esc, 0x5b, 0x41]], [{ key: 'ArrowLeft' }, [esc, 0x5b, 0x44]],
       [{ key: 'Home' }, [esc, 0x5b, 0x48]], [{ key: 'End' }, [esc, 0x5b, 0x46]],
       [{ key: 'PageUp' }, [esc, 0x5b, 0x35, 0x7e]], [{ key: 'Delete' }, [esc, 0x5b, 0x33, 0x7e]],
-      [{ key: 'F1' }, [esc, 0x4f, 0x50]], [{ key: 'F4' }, [esc, 0x4f, 0x53]],
-      [{ key: 'F5' }, [esc, 0x5b, 0x31, 0x35, 0x7e]], [{ key: 'F12' }, [esc, 0x5b, 0x32, 0x34, 0x7e]],
-      [{ key: 'u', ctrlKey: true }, [0x15]], [{ key: 'W', ctrlKey: true }, [0x17]],
-      // the browser's own: copy, menus, modifiers alone
-      [{ key: 'c', ctrlKey: true }, null], [{ key: 'a', altKey: true }, null], [{ key: 'a', metaKey: true }, null],
+      [{ key: 'ArrowUp', ctrlKey: true }, [esc, 0x5b, 0x31, 0x3b, 0x35, 0x41]],
+      [{ key: 'Delete', shiftKey: true }, [esc, 0x5b, 0x33, 0x3b, 0x32, 0x7e]],
+      // the line editing keys by where they are, whatever the layout
+      [{ key: 'u', code: 'KeyU', ctrlKey: true }, [0x15]], [{ key: 'W', code: 'KeyW', ctrlKey: true }, [0x17]],
+      [{ key: 'г', code: 'KeyU', ctrlKey: true }, [0x15]], [{ key: 'ц', code: 'KeyW', ctrlKey: true }, [0x17]],
+      [{ key: 'в', code: 'KeyD', ctrlKey: true }, [0x04]], [{ key: 'h', code: 'KeyH', ctrlKey: true }, [0x08]],
+      // AltGr as Windows reports it, and Mac's Option: the layout's character
+      [{ key: 'ł', code: 'KeyL', ctrlKey: true, altKey: true }, [0xc5, 0x82]],
+      [{ key: '@', code: 'KeyQ', ctrlKey: true, altKey: true }, [0x40]],
+      [{ key: '€', code: 'KeyE', ctrlKey: true, altKey: true }, [0xe2, 0x82, 0xac]],
+      [{ key: 'ñ', code: 'KeyN', altKey: true }, [0xc3, 0xb1]],
+      // the browser's own: the function keys, its shortcuts, modifiers alone
+      [{ key: 'F1', code: 'F1' }, null], [{ key: 'F5', code: 'F5' }, null], [{ key: 'F11', code: 'F11' }, null],
+      [{ key: 'F12', code: 'F12' }, null],
+      ...['c', 'v', 'x', 'r', 'f', 'p', 's', 'a', 't', 'l'].map((k) => [{ key: k, code: `Key${k.toUpperCase()}`, ctrlKey: true }, null]),
+      [{ key: 'a', code: 'KeyA', altKey: true }, null], [{ key: 'a', code: 'KeyA', metaKey: true }, null],
+      [{ key: 'ArrowLeft', altKey: true }, null], [{ key: 'Enter', ctrlKey: true }, null],
       [{ key: 'Shift' }, null], [{ key: 'Dead' }, null],
     ];
     const got = await page.evaluate(async (events) => {
       const { keyBytes } = await import('./keys.js');
       return events.map((e) => {
-        const bytes = keyBytes({ ctrlKey: false, altKey: false, metaKey: false, shiftKey: false, ...e });
+        const bytes = keyBytes({ code: '', ctrlKey: false, altKey: false, metaKey: false, shiftKey: false, ...e });
         return bytes && [...bytes];
       });
     }, cases.map(([e]) => e));
