@@ -19,7 +19,9 @@ namespace {
 // A tmux server of its own, 80x25, with servisy in its one pane.
 class Tmux {
  public:
-  Tmux() : socket_("servisy-test-" + std::to_string(getpid())) {
+  // A socket of its own each time: a server just told to go may still be
+  // there on the last one's.
+  Tmux() : socket_("servisy-test-" + std::to_string(getpid()) + "-" + std::to_string(++made)) {
     run("new-session -d -x 80 -y 25 -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 \"exec '" SERVISY_BINARY "'\"");
   }
   ~Tmux() { run("kill-server"); }
@@ -73,6 +75,7 @@ class Tmux {
   }
 
  private:
+  static inline int made = 0;
   std::string socket_;
 };
 
