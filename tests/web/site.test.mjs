@@ -183,60 +183,6 @@ describe('the program in the page', { concurrency: 4 }, () => {
       assert.equal(await page.$eval('#ended-text', (e) => e.textContent), texts.endedText);
     }));
 
-  it('wide characters and emoji take two cells, marks none, and one Backspace takes back one of each', () =>
-    withSession({}, async (page) => {
-      const backspace = async (n) => { for (let i = 0; i < n; ++i) await page.keyboard.press('Backspace'); };
-      const prompt = texts.namePrompt.length + 1;
-      await page.click('#screen');  // text comes in through the keyboard's field
-      await page.keyboard.sendCharacter('日本語漢字');
-      await backspace(2);
-      await page.keyboard.sendCharacter('X');
-      await waitForRow(page, texts.namePrompt + '日本語X');
-      assert.equal((await cursorOf(page)).column, prompt + 7);
-      await backspace(4);
-      await page.keyboard.sendCharacter('e\u0301e\u0301e\u0301');
-      await backspace(1);
-      await page.keyboard.sendCharacter('X');
-      await waitForRow(page, texts.namePrompt + 'e\u0301e\u0301X');
-      assert.equal((await cursorOf(page)).column, prompt + 3);
-      await backspace(3);
-      await page.keyboard.sendCharacter('😀😁😂');
-      await backspace(1);
-      await page.keyboard.sendCharacter('X');
-      await waitForRow(page, texts.namePrompt + '😀😁X');
-      assert.equal((await cursorOf(page)).column, prompt + 5);
-      await page.keyboard.press('Enter');
-      await waitForRow(page, texts.greeting('😀😁X'));
-    }));
-
-  it('text an input method composes counts once committed, with no tap first', () =>
-    withSession({}, async (page) => {
-      const cdp = await page.createCDPSession();
-      for (const text of ['I', 'Iv', 'Iva', 'Ivan']) {
-        await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
-      }
-      await cdp.send('Input.insertText', { text: 'Ivan' });
-      await waitForRow(page, texts.namePrompt + 'Ivan');
-      await page.keyboard.press('Enter');
-      await waitForEnding(page, texts.menuRows);
-      assert.equal((await screenRows(page))[2], texts.greeting('Ivan'));
-      // nothing of it is left to come with the next key
-      await page.keyboard.press('4');
-      await waitForState(page, 'waiting', texts.priceAsk);
-      await cdp.detach();
-    }));
-
-  it('a paste of 200 KB is typed, and the name keeps what fits', () =>
-    withSession({}, async (page) => {
-      const cdp = await page.createCDPSession();
-      await cdp.send('Input.insertText', { text: 'x'.repeat(200_000) });
-      await cdp.detach();
-      await page.keyboard.press('Enter');
-      await waitForEnding(page, texts.menuRows);
-      const rows = await screenRows(page);
-      assert.ok(rows.some((r) => r.startsWith('Privetstvuy xxx')), rows.join('\n'));
-    }));
-
   it("the browser keeps its own keys: the function keys, reload, find, print, save, select all", () =>
     withSession({}, async (page) => {
       const prevented = await page.evaluate(() => {
@@ -310,16 +256,6 @@ describe('the program in the page', { concurrency: 4 }, () => {
       assert.ok(after - before < 30, `${after - before} style recalculations in 3 s`);
     }));
 
-  it("a phone's keyboard: a tap on the screen takes its typing, UTF-8 and all", () =>
-    withSession({}, async (page) => {
-      await page.click('#screen');
-      assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
-      await page.keyboard.sendCharacter('Жора');  // as an on-screen keyboard inserts text
-      await waitForRow(page, texts.namePrompt + 'Жора');
-      await page.keyboard.sendCharacter('\n');
-      await waitForEnding(page, [texts.greeting('Жора'), texts.frozenDate, ...texts.menuRows]);
-    }));
-
   const windows = [{ width: 1280, height: 900 }, { width: 640, height: 480 }, { width: 375, height: 667 }];
   for (const viewport of windows) {
     it(`the screen fills a window ${viewport.width} wide as 80x25 cells of 8x16`, () =>
@@ -373,4 +309,77 @@ describe('the program in the page', { concurrency: 4 }, () => {
     }, cases.map(([e]) => e));
     assert.deepEqual(got, cases.map(([, bytes]) => bytes));
   }));
+});
+
+// Text inserted as input methods insert it goes to the page that has the
+// focus: one page at a time, each brought to the front first.
+describe('text that input methods and keyboards insert', () => {
+  it('wide characters and emoji take two cells, marks none, and one Backspace takes back one of each', () =>
+    withSession({}, async (page) => {
+      await page.bringToFront();
+      const backspace = async (n) => { for (let i = 0; i < n; ++i) await page.keyboard.press('Backspace'); };
+      const prompt = texts.namePrompt.length + 1;
+      await page.click('#screen');  // text comes in through the keyboard's field
+      await page.keyboard.sendCharacter('日本語漢字');
+      await backspace(2);
+      await page.keyboard.sendCharacter('X');
+      await waitForRow(page, texts.namePrompt + '日本語X');
+      assert.equal((await cursorOf(page)).column, prompt + 7);
+      await backspace(4);
+      await page.keyboard.sendCharacter('e\u0301e\u0301e\u0301');
+      await backspace(1);
+      await page.keyboard.sendCharacter('X');
+      await waitForRow(page, texts.namePrompt + 'e\u0301e\u0301X');
+      assert.equal((await cursorOf(page)).column, prompt + 3);
+      await backspace(3);
+      await page.keyboard.sendCharacter('😀😁😂');
+      await backspace(1);
+      await page.keyboard.sendCharacter('X');
+      await waitForRow(page, texts.namePrompt + '😀😁X');
+      assert.equal((await cursorOf(page)).column, prompt + 5);
+      await page.keyboard.press('Enter');
+      await waitForRow(page, texts.greeting('😀😁X'));
+    }));
+
+  it('text an input method composes counts once committed, with no tap first', () =>
+    withSession({}, async (page) => {
+      await page.bringToFront();
+      const cdp = await page.createCDPSession();
+      for (const text of ['I', 'Iv', 'Iva', 'Ivan']) {
+        await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+      }
+      await cdp.send('Input.insertText', { text: 'Ivan' });
+      await waitForRow(page, texts.namePrompt + 'Ivan');
+      await page.keyboard.press('Enter');
+      await waitForEnding(page, texts.menuRows);
+      assert.equal((await screenRows(page))[2], texts.greeting('Ivan'));
+      // nothing of it is left to come with the next key
+      await page.keyboard.press('4');
+      await waitForState(page, 'waiting', texts.priceAsk);
+      await cdp.detach();
+    }));
+
+  it('a paste of 200 KB is typed, and the name keeps what fits', () =>
+    withSession({}, async (page) => {
+      await page.bringToFront();
+      const cdp = await page.createCDPSession();
+      await cdp.send('Input.insertText', { text: 'x'.repeat(200_000) });
+      await cdp.detach();
+      await page.keyboard.press('Enter');
+      await waitForEnding(page, texts.menuRows);
+      const rows = await screenRows(page);
+      assert.ok(rows.some((r) => r.startsWith('Privetstvuy xxx')), rows.join('\n'));
+    }));
+
+  it("a phone's keyboard: a tap on the screen takes its typing, UTF-8 and all", () =>
+    withSession({}, async (page) => {
+      await page.bringToFront();
+      await page.click('#screen');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+      await page.keyboard.sendCharacter('Жора');  // as an on-screen keyboard inserts text
+      await waitForRow(page, texts.namePrompt + 'Жора');
+      await page.keyboard.sendCharacter('\n');
+      await waitForEnding(page, [texts.greeting('Жора'), texts.frozenDate, ...texts.menuRows]);
+    }));
+
 });
