@@ -17,6 +17,9 @@ inline const std::string kFrozenDate = "Tue Dec 22 10:00:00 2026";
 // Attributes reset and cursor shown: the last bytes on every way out.
 inline const std::string kRelease = "\x1b[m\x1b[?25h";
 
+// A tick of the countdown as its row shows it, in the first minute: "0: 5", "0:10".
+inline std::string tick(int second) { return "0:" + std::string(second < 10 ? " " : "") + std::to_string(second); }
+
 inline const std::string kNamePrompt = "Vvedite vashe imya:";
 inline std::string greeting(const std::string& name) {
   return "Privetstvuy " + name + "!Vam dostupni sleduyshie servisy:";

@@ -79,7 +79,7 @@ const std::string kTickMove = "\x1b[3;1H";
 // not on the screen, where the next tick may replace it before a test on a
 // loaded machine gets to look.
 void await_tick(Screen& s, int second) {
-  const std::string tick = "0:" + std::string(second < 10 ? " " : "") + std::to_string(second) + "\r\n";
+  const std::string tick = texts::tick(second) + "\r\n";
   await(s, "the tick \"" + tick + "\"", [&] { return s.raw().find(tick) != std::string::npos; });
 }
 

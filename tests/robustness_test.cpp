@@ -54,7 +54,7 @@ const std::string kPricePrompt = "\n" + texts::kPriceAsk + "\n->";
 const std::string kAmountPrompt = "\n" + texts::kAmountAsk + "\n->";
 const std::string kCalcClosing = "\n" + texts::kCalcLeave;
 // A tick of the countdown as it goes to the terminal.
-std::string tick_bytes(int second) { return "\r\n0:" + std::string(second < 10 ? " " : "") + std::to_string(second) + "\r\n"; }
+std::string tick_bytes(int second) { return "\r\n" + texts::tick(second) + "\r\n"; }
 const std::string kFirstTick = tick_bytes(0);
 
 // ---------------------------------------------------------------------------
