@@ -85,7 +85,7 @@ function finish(text) {
   screenElement.dataset.state = 'ended';
   endedText.textContent = text;
   endedElement.hidden = false;
-  againButton.focus();
+  againButton.focus({ preventScroll: true });  // the screen stays in sight
 }
 
 async function start() {

@@ -56,16 +56,21 @@ export function createScreen(root) {
   probe.remove();
   // As large as the window allows either way, centred across: all 25 rows
   // in sight on a laptop's wide screen as on a phone's narrow one.
+  // What else the page shows (the end notice) keeps its room below.
+  const box = root.parentElement;
+  const page = box.parentElement;
   function fit() {
-    const width = root.parentElement.clientWidth;
-    const height = window.visualViewport?.height ?? window.innerHeight;
+    const width = box.clientWidth;
+    const others = page.offsetHeight - box.offsetHeight;
+    const height = (window.visualViewport?.height ?? window.innerHeight) - others;
     const scale = Math.min(width / (columns * cell), height / (rows * 2 * cell));
     const left = Math.max(0, (width - columns * cell * scale) / 2);
     root.style.transform = `translate(${left}px, 0) scale(${scale})`;
-    root.parentElement.style.height = `${rows * 2 * cell * scale}px`;
+    box.style.height = `${rows * 2 * cell * scale}px`;
   }
   fit();
-  new ResizeObserver(fit).observe(root.parentElement);
+  new ResizeObserver(fit).observe(box);
+  new ResizeObserver(fit).observe(page);
   window.addEventListener('resize', fit);
   window.visualViewport?.addEventListener('resize', fit);
 

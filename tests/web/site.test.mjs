@@ -183,6 +183,18 @@ describe('the program in the page', { concurrency: 4 }, () => {
       assert.equal(await page.$eval('#ended-text', (e) => e.textContent), texts.endedText);
     }));
 
+  it('the end notice fits below the screen: row 1 and the notice both in sight at 1280x800', () =>
+    withSession({ viewport: { width: 1280, height: 800 } }, async (page) => {
+      await toMenu(page);
+      await page.keyboard.press('5');
+      await waitForState(page, 'ended');
+      await page.waitForFunction(() => {
+        const top = document.querySelector('#screen .row').getBoundingClientRect().top;
+        const notice = document.getElementById('ended').getBoundingClientRect();
+        return top >= 0 && notice.bottom <= window.innerHeight + 0.5;
+      }, { polling: 'raf', timeout: 60_000 });
+    }));
+
   it("the browser keeps its own keys: the function keys, reload, find, print, save, select all", () =>
     withSession({}, async (page) => {
       const prevented = await page.evaluate(() => {
