@@ -37,6 +37,15 @@ function loadGlue() {
   return glue;
 }
 
+// The program's delays, on a worker's timers (see timer.js).
+const timer = new Worker(new URL('timer.js', import.meta.url));
+const sleepers = new Map();
+let lastSleeper = 0;
+timer.onmessage = ({ data: id }) => {
+  sleepers.get(id)?.();
+  sleepers.delete(id);
+};
+
 let typed = [];     // bytes typed and not yet taken by the program
 let wake = null;    // settles the program's wait for a key
 let running = false;
@@ -74,6 +83,13 @@ const page = {
         resolve(got);
       };
       if (timeout >= 0) timer = setTimeout(() => wake(false), timeout);
+    });
+  },
+  sleep(ms) {
+    return new Promise((resolve) => {
+      lastSleeper += 1;
+      sleepers.set(lastSleeper, resolve);
+      timer.postMessage({ id: lastSleeper, ms });
     });
   },
   ended() { finish('The program has ended.'); },

@@ -14,6 +14,9 @@ EM_JS(int, js_take_keys, (char* buffer, int room), {
 EM_ASYNC_JS(int, js_wait_keys, (int timeout_ms), {
   return await Module["page"].waitKeys(timeout_ms) ? 1 : 0;
 });
+EM_ASYNC_JS(void, js_sleep, (unsigned milliseconds), {
+  await Module["page"].sleep(milliseconds);
+});
 EM_JS(void, js_ended, (), { Module["page"].ended(); });
 
 namespace servisy {
@@ -28,7 +31,7 @@ std::size_t page_take_keys(char* buffer, std::size_t room) {
 
 bool page_wait_keys(int timeout_ms) { return js_wait_keys(timeout_ms) != 0; }
 
-void page_sleep_ms(unsigned milliseconds) { emscripten_sleep(milliseconds); }
+void page_sleep_ms(unsigned milliseconds) { js_sleep(milliseconds); }
 
 void page_ended() { js_ended(); }
 

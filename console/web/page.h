@@ -14,6 +14,7 @@ void page_show(const void* cells, int column, int row, bool cursor_visible, int 
 std::size_t page_take_keys(char* buffer, std::size_t room);
 // Waits until a key is typed (true) or timeout_ms pass (false; -1: no limit).
 bool page_wait_keys(int timeout_ms);
+// Sleeps on a clock that a tab in the background does not slow.
 void page_sleep_ms(unsigned milliseconds);
 void page_ended();
 

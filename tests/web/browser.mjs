@@ -17,18 +17,21 @@ export function findOnPath(name) {
   return null;
 }
 
-export async function startBrowser() {
+// throttled: as a user's browser is, a tab in the background slowed;
+// otherwise pages side by side keep their timers.
+export async function startBrowser({ throttled = false } = {}) {
   const executablePath = findOnPath('chromium');
   if (!executablePath) throw new Error('no chromium on PATH (tools/deps.sh installs it)');
   const profile = mkdtempSync(join(tmpdir(), 'servisy-chromium-'));
   const args = [
     '--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--mute-audio',
-    // pages side by side keep their timers: the countdown is real seconds
-    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-    '--disable-backgrounding-occluded-windows',
     `--user-data-dir=${profile}`,
   ];
+  if (!throttled) {
+    args.push('--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+      '--disable-backgrounding-occluded-windows');
+  }
   // Chromium's sandbox refuses to start as root.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   let browser;

@@ -395,3 +395,38 @@ describe('text that input methods and keyboards insert', () => {
     }));
 
 });
+
+// A user's browser slows the timers of a tab in the background to one a
+// second or less: the countdown must still tick once a second there.
+describe('a tab in the background', () => {
+  it('the countdown ticks once a second with another tab in front', async () => {
+    const throttled = await startBrowser({ throttled: true });
+    try {
+      const session = await openSession(throttled.browser, site.url);
+      const { page } = session;
+      await toMenu(page);
+      await page.evaluate(() => {
+        window.ticks = [];
+        const row = document.querySelectorAll('#screen .row')[3];
+        new MutationObserver(() => window.ticks.push(performance.now()))
+          .observe(row, { childList: true, subtree: true, characterData: true });
+      });
+      await page.keyboard.press('3');
+      await waitForRow(page, '0: 1');
+      const front = await throttled.browser.newPage();
+      await front.bringToFront();
+      assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+      const from = await page.evaluate(() => window.ticks.length);
+      await page.waitForFunction((n) => window.ticks.length >= n, { polling: 'mutation', timeout: 60_000 }, from + 6);
+      const ticks = (await page.evaluate(() => window.ticks)).slice(from - 1);
+      const spacings = ticks.slice(1).map((t, i) => Math.round(t - ticks[i]));
+      // A throttled timer gives 2000; a loaded machine may add a little.
+      assert.ok(spacings.every((ms) => ms < 1500), JSON.stringify(spacings));
+      await front.close();
+      await page.keyboard.press('x');
+      await session.close();
+    } finally {
+      await throttled.close();
+    }
+  });
+});
