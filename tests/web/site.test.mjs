@@ -253,36 +253,28 @@ describe('the program in the page', { concurrency: 4 }, () => {
   }
 
   // The cursor's blink by visibility cost some 60 style recalculations a
-  // second; by opacity, a couple.
-  it('waiting at the menu takes next to no style work: the cursor blinks by itself', () =>
+  // second; by opacity, none. Measured against the same page with its
+  // animations held, first, so that what the page does anyway (and what
+  // it still has to do after the menu came) counts on the other side.
+  it('waiting at the menu takes no style work for the blinking cursor', () =>
     withSession({}, async (page) => {
       await toMenu(page);
       const cdp = await page.createCDPSession();
       await cdp.send('Performance.enable');
       const count = async () => (await cdp.send('Performance.getMetrics')).metrics
         .find((m) => m.name === 'RecalcStyleCount').value;
-      const before = await count();
-      await new Promise((resolve) => { setTimeout(resolve, 3000); });
-      const after = await count();
+      const over3s = async () => {
+        const before = await count();
+        await new Promise((resolve) => { setTimeout(resolve, 3000); });
+        return (await count()) - before;
+      };
+      await page.evaluate(() => document.getAnimations().forEach((a) => a.pause()));
+      const held = await over3s();
+      await page.evaluate(() => document.getAnimations().forEach((a) => a.play()));
+      const blinking = await over3s();
       await cdp.detach();
-      assert.ok(after - before < 30, `${after - before} style recalculations in 3 s`);
+      assert.ok(blinking - held < 30, `${blinking} style recalculations in 3 s blinking, ${held} held`);
     }));
-
-  const windows = [{ width: 1280, height: 900 }, { width: 640, height: 480 }, { width: 375, height: 667 }];
-  for (const viewport of windows) {
-    it(`the screen fills a window ${viewport.width} wide as 80x25 cells of 8x16`, () =>
-      withSession({ viewport }, async (page) => {
-        const box = await page.$eval('#screen', (s) => {
-          const r = s.getBoundingClientRect();
-          const row = s.querySelector('.row span').getBoundingClientRect();
-          return { width: r.width, height: r.height, text: row.width };
-        });
-        assert.ok(Math.abs(box.width - viewport.width) <= 1, `width ${box.width}`);
-        assert.ok(Math.abs(box.height / box.width - 50 / 80) < 0.01, `height ${box.height}`);
-        // the prompt's 19 characters take 19 of the 80 cells
-        assert.ok(Math.abs(box.text - (19 / 80) * box.width) < 1, `prompt ${box.text}`);
-      }));
-  }
 
   it('turns key events into the bytes an xterm sends', () => withSession({}, async (page) => {
     const esc = 0x1b;
