@@ -109,8 +109,10 @@ describe('the program in the page', { concurrency: 4 }, () => {
     await toMenu(page);
     await page.keyboard.press('3');
     await waitForRow(page, '0: 1');
+    // the next tick may have come by now
     const rows = await screenRows(page);
-    assert.deepEqual(rows.slice(0, 4), ['', texts.warning, texts.instruction, '0: 1']);
+    assert.deepEqual(rows.slice(0, 3), ['', texts.warning, texts.instruction]);
+    assert.match(rows[3], /^0:( [1-9]|[1-5][0-9])$/);
     assert.deepEqual(await cursorOf(page), { shown: false });
     await page.keyboard.press('x');
     await waitForState(page, 'waiting', texts.leave);
