@@ -1,7 +1,8 @@
 // A key event as the bytes an xterm sends for it, so that the program's own
 // key decoder and line editor meet the same input as in a terminal. Keys
 // the program never asks for stay the browser's: the function keys, Alt
-// and Meta shortcuts, and Ctrl with anything but the line editing keys.
+// and Meta shortcuts, Ctrl with anything but the line editing keys, and
+// Shift+Tab.
 const encoder = new TextEncoder();
 
 const named = {
@@ -45,7 +46,8 @@ export function keyBytes(e) {
     if (character && e.key.toLowerCase() !== plainAt(e.code)) return encoder.encode(e.key);
     return null;
   }
-  if (e.key === 'Tab' && e.shiftKey) return encoder.encode('\x1b[Z');
+  // Shift+Tab takes the focus off the screen, as on any page.
+  if (e.key === 'Tab' && e.shiftKey) return null;
   if (Object.hasOwn(named, e.key)) {
     if (e.ctrlKey && !named[e.key].startsWith('\x1b[')) return null;
     return encoder.encode(withModifiers(named[e.key], e));

@@ -1,6 +1,8 @@
 // Runs the program in the page: its screen drawn at every wait, the keys
 // typed handed to it, and a new run when one has ended.
 import { keyBytes, textBytes } from './keys.js';
+import { loadGlue, loadProgram } from './load.js';
+import { createAnnouncer } from './said.js';
 import { createScreen } from './screen.js';
 import { allowSound, ring } from './sound.js';
 
@@ -9,36 +11,21 @@ const keysElement = document.getElementById('keys');
 const endedElement = document.getElementById('ended');
 const endedText = document.getElementById('ended-text');
 const againButton = document.getElementById('again');
+const fullScreenButton = document.getElementById('full-screen');
+const hint = document.getElementById('hint');
 const screen = createScreen(screenElement);
+const announce = createAnnouncer(document.getElementById('said'));
 
-// Fetched and compiled once: a new run instantiates it again and asks the
-// server for nothing. Any static host will do, whatever type it gives .wasm.
-// What failed to load is fetched again by the next start.
-let program = null;
-let glue = null;
-function loadProgram() {
-  program ??= fetch(new URL('servisy.wasm', import.meta.url))
-    .then((response) => {
-      if (!response.ok) throw new Error(`servisy.wasm: ${response.status}`);
-      return response.arrayBuffer();
-    })
-    .then((bytes) => WebAssembly.compile(bytes))
-    .catch((error) => {
-      program = null;
-      throw error;
-    });
-  return program;
+// The program's delays sleep on a worker's timers: a tab in the background
+// slows the page's own to one a second or less, a worker's not. Made from
+// this source, so that a page opened from disk has it too.
+function timerWorker() {
+  onmessage = ({ data: { id, ms } }) => {
+    setTimeout(() => postMessage(id), ms);
+  };
 }
-function loadGlue() {
-  glue ??= import('./servisy.js').catch((error) => {
-    glue = null;
-    throw error;
-  });
-  return glue;
-}
-
-// The program's delays, on a worker's timers (see timer.js).
-const timer = new Worker(new URL('timer.js', import.meta.url));
+const timer = new Worker(URL.createObjectURL(
+  new Blob([`(${timerWorker})()`], { type: 'text/javascript' })));
 const sleepers = new Map();
 let lastSleeper = 0;
 timer.onmessage = ({ data: id }) => {
@@ -53,6 +40,7 @@ let bells = 0;
 
 function type(bytes) {
   if (!running) return;
+  hint.hidden = true;
   for (const byte of bytes) typed.push(byte);  // a paste of any size
   if (wake) wake(true);
 }
@@ -60,7 +48,7 @@ function type(bytes) {
 // What the program's console (console/web/page.cpp) calls.
 const page = {
   show(cells, column, row, cursorVisible, newBells) {
-    screen.draw(cells, column, row, cursorVisible);
+    announce(screen.draw(cells, column, row, cursorVisible));
     if (newBells > 0) {
       bells += newBells;
       screenElement.dataset.bells = bells;
@@ -129,8 +117,10 @@ async function start() {
   }).catch(failed);
 }
 
+// Keys go to the program while the focus is on the screen or nowhere; on
+// the page's buttons they are the buttons'.
 document.addEventListener('keydown', (e) => {
-  if (!running) return;
+  if (!running || e.target.closest?.('button')) return;
   allowSound();
   const bytes = keyBytes(e);
   if (!bytes) return;
@@ -142,12 +132,27 @@ document.addEventListener('paste', (e) => {
   e.preventDefault();
 });
 
-// A phone's on-screen keyboard comes up for a text field: tapping the
-// screen focuses one, and what it types arrives as input, not as key events.
-screenElement.addEventListener('click', () => {
+// A phone's on-screen keyboard comes up for a text field: a tap anywhere
+// but on a button focuses one, and what it types arrives as input, not as
+// key events. Until the first key a touch screen says so.
+document.addEventListener('click', (e) => {
   allowSound();
-  keysElement.focus();
+  if (running && !e.target.closest('button')) keysElement.focus({ preventScroll: true });
 });
+hint.hidden = !matchMedia('(pointer: coarse)').matches;
+
+// The whole screen for the PC's: the browser's own Escape leaves it.
+if (document.fullscreenEnabled) {
+  fullScreenButton.hidden = false;
+  fullScreenButton.addEventListener('click', () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(() => {});
+  });
+  document.addEventListener('fullscreenchange', () => {
+    fullScreenButton.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+    if (running) keysElement.focus({ preventScroll: true });
+  });
+}
 keysElement.addEventListener('beforeinput', (e) => {
   const whole = { insertLineBreak: '\r', insertParagraph: '\r', deleteContentBackward: '\x7f' };
   if (Object.hasOwn(whole, e.inputType)) {
@@ -168,3 +173,9 @@ keysElement.addEventListener('compositionend', takeField);
 
 againButton.addEventListener('click', start);
 start();
+
+// Kept for a visit without the network (sw.js); a page opened from disk has
+// none to keep.
+if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+  navigator.serviceWorker.register('sw.js').catch(() => {});
+}

@@ -74,9 +74,12 @@ export function createScreen(root) {
   window.addEventListener('resize', fit);
   window.visualViewport?.addEventListener('resize', fit);
 
+  // Returns each row's text, its blank end left off.
   function draw(cells, column, row, cursorVisible) {
+    const texts = [];
     for (let r = 0; r < rows; ++r) {
       const runs = rowSpans(cells, r);
+      texts.push(runs.map((run) => run.text).join('').trimEnd());
       const key = runs.map((run) => `${run.attribute}:${run.text}`).join('\0');
       if (key === drawn[r]) continue;
       drawn[r] = key;
@@ -93,6 +96,7 @@ export function createScreen(root) {
     // The PC's cursor takes the colour of the character under it.
     const under = cells[((row - 1) * columns + column - 1) * words + 1] & 0x0f;
     cursor.className = `cursor c${under}`;
+    return texts;
   }
 
   return { draw };

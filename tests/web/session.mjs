@@ -6,6 +6,11 @@ import * as texts from './texts.mjs';
 
 const patience = 60_000;  // a loaded machine; every wait ends on state, not time
 
+// What the page made itself (the worker's script) is not asked of the site;
+// the tab's icon the browser fetches when it likes.
+export const tabIcon = 'icon.svg';
+const fromSite = (url) => !url.startsWith('data:') && !url.startsWith('blob:') && !url.endsWith(`/${tabIcon}`);
+
 export async function openSession(browser, url, { time = baseTime, viewport } = {}) {
   const page = await browser.newPage();
   if (viewport) await page.setViewport(viewport);
@@ -21,7 +26,7 @@ export async function openSession(browser, url, { time = baseTime, viewport } = 
   let loaded = requests.length;
   return {
     page,
-    loadedFiles: () => requests.slice(0, loaded).filter((u) => !u.startsWith('data:')),
+    loadedFiles: () => requests.slice(0, loaded).filter(fromSite),
     // A reload is a load like the first: it may fetch the site again.
     async reload() {
       await page.reload();
@@ -31,7 +36,7 @@ export async function openSession(browser, url, { time = baseTime, viewport } = 
     // Nothing was asked for after load, nothing was stored, nothing failed.
     async close() {
       try {
-        assert.deepEqual(requests.slice(loaded).filter((u) => !u.startsWith('data:')), []);
+        assert.deepEqual(requests.slice(loaded).filter(fromSite), []);
         assert.deepEqual(await page.evaluate(() => [localStorage.length, sessionStorage.length, document.cookie]),
           [0, 0, '']);
         assert.deepEqual(errors, []);

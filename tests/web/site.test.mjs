@@ -10,7 +10,7 @@ import { startBrowser } from './browser.mjs';
 import { baseTime, hiddenNumber, play21 } from './model.mjs';
 import { serveSite } from './server.mjs';
 import {
-  cursorOf, openSession, palette, screenRows, styleOf, toMenu, waitForEnding, waitForRow, waitForState,
+  cursorOf, openSession, palette, screenRows, styleOf, tabIcon, toMenu, waitForEnding, waitForRow, waitForState,
 } from './session.mjs';
 import * as texts from './texts.mjs';
 
@@ -35,9 +35,10 @@ async function withSession(options, body) {
 }
 
 describe('the program in the page', { concurrency: 4 }, () => {
-  it('the site is index.html and the files it loads, nothing else', () => withSession({}, async (page, session) => {
-    const loaded = session.loadedFiles().map((url) => new URL(url).pathname.slice(1) || 'index.html');
-    assert.deepEqual([...new Set(loaded)].sort(), readdirSync(siteDir).sort());
+  it('the site is index.html, the files it loads and its service worker, nothing else', () => withSession({}, async (page, session) => {
+    const worker = await page.evaluate(() => navigator.serviceWorker.ready.then((r) => r.active.scriptURL));
+    const loaded = [...session.loadedFiles(), worker].map((url) => new URL(url).pathname.slice(1) || 'index.html');
+    assert.deepEqual([...new Set(loaded)].sort(), readdirSync(siteDir).filter((f) => f !== tabIcon).sort());
   }));
 
   it('asks for the name in green, greets, and shows the date line and the menu', () => withSession({}, async (page) => {
@@ -194,7 +195,7 @@ describe('the program in the page', { concurrency: 4 }, () => {
         const top = document.querySelector('#screen .row').getBoundingClientRect().top;
         const notice = document.getElementById('ended').getBoundingClientRect();
         return top >= 0 && notice.bottom <= window.innerHeight + 0.5;
-      }, { polling: 'raf', timeout: 60_000 });
+      }, { polling: 100, timeout: 60_000 });
     }));
 
   it("the browser keeps its own keys: the function keys, reload, find, print, save, select all", () =>
@@ -220,13 +221,20 @@ describe('the program in the page', { concurrency: 4 }, () => {
           const rows = document.querySelectorAll('#screen .row');
           const first = rows[0].getBoundingClientRect();
           const last = rows[rows.length - 1].getBoundingClientRect();
+          const main = document.querySelector('main');
+          const below = main.offsetHeight - document.getElementById('screen-box').offsetHeight;
+          const bar = document.getElementById('full-screen').getBoundingClientRect();
+          const overlaps = bar.left < last.right && bar.right > first.left && bar.top < last.bottom && bar.bottom > first.top;
           return { top: first.top, bottom: last.bottom, left: first.left, right: first.right,
-            width: window.innerWidth, height: window.innerHeight };
+            width: window.innerWidth, height: window.innerHeight, below, overlaps };
         });
+        assert.equal(box.overlaps, false, 'the full-screen button covers the screen');
         assert.ok(box.top >= 0 && box.bottom <= box.height + 0.5, JSON.stringify(box));
         assert.ok(box.left >= -0.5 && box.right <= box.width + 0.5, JSON.stringify(box));
-        // as large as it can be: it fills the window one way or the other
-        assert.ok(box.bottom - box.top >= box.height - 1 || box.right - box.left >= box.width - 1, JSON.stringify(box));
+        // as large as it can be: it fills the window one way or the other,
+        // what else the page shows below it aside
+        assert.ok(box.bottom - box.top >= box.height - box.below - 1 || box.right - box.left >= box.width - 1,
+          JSON.stringify(box));
       }));
   }
 
@@ -253,6 +261,96 @@ describe('the program in the page', { concurrency: 4 }, () => {
       }
     });
   }
+
+  // What a screen reader is told: the live region's additions.
+  const said = (page) => page.$eval('#said', (e) => [...e.children].map((c) => c.textContent));
+
+  it('the screen reader is told what is new on the screen, not the rows redrawn', () => {
+    const rows = (...given) => [...given, ...new Array(25 - given.length).fill('')];
+    const full = Array.from({ length: 25 }, (_, i) => `row ${i}`);
+    const cases = [
+      ['a first screen', rows(), rows('Vvedite', '', 'Privet'), 'Vvedite\nPrivet'],
+      ['a key typed', rows('Vvedite:Iva'), rows('Vvedite:Ivan'), 'n'],
+      ['a key rubbed out', rows('Vvedite:Ivan'), rows('Vvedite:Iva'), ''],
+      ['a row written over', rows('0: 5'), rows('0: 6'), '0: 6'],
+      ['a full screen scrolled by two', full, [...full.slice(2), 'new', ''], 'new'],
+      ['the screen cleared', rows('a', 'b'), rows(), ''],
+      ['cleared and written anew', rows('a', 'b'), rows('c'), 'c'],
+    ];
+    return withSession({}, async (page) => {
+      const got = await page.evaluate(async (list) => {
+        const { newText } = await import('./said.js');
+        return list.map(([, before, after]) => newText(before, after));
+      }, cases);
+      assert.deepEqual(got.map((text, i) => [cases[i][0], text]), cases.map(([name, , , text]) => [name, text]));
+    });
+  });
+
+  it('one wrong key on a full screen tells only its own rows', () => withSession({}, async (page) => {
+    assert.deepEqual(await said(page), [texts.namePrompt]);
+    await page.keyboard.type('I');
+    await waitForRow(page, `${texts.namePrompt}I`);
+    await page.keyboard.type('van');
+    await page.keyboard.press('Enter');
+    await waitForEnding(page, texts.menuRows);
+    // the screen fills up and scrolls
+    for (let round = 0; round < 3; ++round) {
+      await page.keyboard.press('x');
+      await waitForEnding(page, [texts.choiceError, texts.continuePrompt]);
+      await page.keyboard.press('y');
+      await waitForEnding(page, texts.menuRows);
+    }
+    assert.equal((await screenRows(page))[0] === texts.namePrompt + 'Ivan', false, 'the screen has scrolled');
+    const before = (await said(page)).length;
+    await page.keyboard.press('x');
+    await waitForEnding(page, [texts.choiceError, texts.continuePrompt]);
+    assert.deepEqual((await said(page)).slice(before).join('\n').split('\n'),
+      ['x', texts.choiceError, texts.continuePrompt]);
+    assert.deepEqual((await said(page)).slice(0, 2), [texts.namePrompt, 'I']);
+  }));
+
+  it('reduced motion asked for: blinking text stays lit, the cursor steady', () => withSession({}, async (page) => {
+    await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+    await toMenu(page);
+    await page.keyboard.press('1');
+    await waitForState(page, 'waiting', texts.guessLine1);
+    await page.keyboard.type(String(hidden));
+    await page.keyboard.press('Enter');
+    await waitForState(page, 'waiting', texts.guessClosing);
+    assert.deepEqual(await styleOf(page, texts.guessWon.trim()), { colour: palette.red, blinks: false });
+    const cursor = await page.$eval('#screen .cursor', (c) => ({
+      animations: c.getAnimations().length, opacity: getComputedStyle(c).opacity }));
+    assert.deepEqual(cursor, { animations: 0, opacity: '1' });
+    assert.equal((await cursorOf(page)).shown, true);
+  }));
+
+  it('offline after one visit: a reload without the server plays from what the service worker kept', async () => {
+    const server = await serveSite(siteDir);
+    const context = await chromium.browser.createBrowserContext();
+    let closed = false;
+    try {
+      const page = await context.newPage();
+      await page.goto(server.url);
+      await waitForState(page, 'waiting', texts.namePrompt);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await server.close();
+      closed = true;
+      await page.reload();
+      await waitForState(page, 'waiting', texts.namePrompt);
+      await toMenu(page);
+      // the site's own files, and nothing else
+      const kept = await page.evaluate(async () => {
+        const names = await caches.keys();
+        const urls = await Promise.all(names.map(async (n) => (await (await caches.open(n)).keys()).map((r) => r.url)));
+        return { names, files: urls.flat().map((u) => new URL(u).pathname.slice(1)) };
+      });
+      assert.deepEqual(kept.names, ['servisy']);
+      assert.deepEqual(kept.files.sort(), readdirSync(siteDir).filter((f) => f !== 'sw.js').sort());
+    } finally {
+      await context.close();
+      if (!closed) await server.close();
+    }
+  });
 
   // The cursor's blink by visibility cost some 60 style recalculations a
   // second; by opacity, none. Measured against the same page with its
@@ -283,7 +381,7 @@ describe('the program in the page', { concurrency: 4 }, () => {
     const cases = [
       [{ key: 'a' }, [0x61]], [{ key: 'Ж' }, [0xd0, 0x96]], [{ key: '😀' }, [0xf0, 0x9f, 0x98, 0x80]],
       [{ key: 'Enter' }, [13]], [{ key: 'Backspace' }, [0x7f]], [{ key: 'Escape' }, [esc]], [{ key: 'Tab' }, [9]],
-      [{ key: 'Tab', shiftKey: true }, [esc, 0x5b, 0x5a]],
+      [{ key: 'Tab', shiftKey: true }, null],
       [{ key: 'ArrowUp' }, [esc, 0x5b, 0x41]], [{ key: 'ArrowLeft' }, [esc, 0x5b, 0x44]],
       [{ key: 'Home' }, [esc, 0x5b, 0x48]], [{ key: 'End' }, [esc, 0x5b, 0x46]],
       [{ key: 'PageUp' }, [esc, 0x5b, 0x35, 0x7e]], [{ key: 'Delete' }, [esc, 0x5b, 0x33, 0x7e]],
@@ -377,6 +475,42 @@ describe('text that input methods and keyboards insert', () => {
       assert.ok(rows.some((r) => r.startsWith('Privetstvuy xxx')), rows.join('\n'));
     }));
 
+  it('a touch screen says to tap until the first key, and a tap anywhere brings up the keyboard', () =>
+    withSession({ viewport: { width: 390, height: 844, hasTouch: true, isMobile: true } }, async (page) => {
+      await page.bringToFront();
+      await page.evaluate(() => document.activeElement.blur());
+      assert.equal(await page.$eval('#hint', (h) => h.hidden), false);
+      const bar = await page.$eval('#bar', (b) => { const r = b.getBoundingClientRect(); return [r.right - 5, r.bottom - 5]; });
+      await page.touchscreen.tap(...bar);  // beside the screen, not on it
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+      await page.keyboard.sendCharacter('I');
+      await waitForRow(page, texts.namePrompt + 'I');
+      assert.equal(await page.$eval('#hint', (h) => h.hidden), true);
+    }));
+
+  it('the focus shows round the screen, and Shift+Tab takes it off to the full-screen button', () =>
+    withSession({}, async (page) => {
+      await page.bringToFront();
+      assert.equal(await page.$eval('#hint', (h) => h.hidden), true, 'no tap hint with a mouse');
+      const outline = () => page.$eval('#screen-box', (b) => getComputedStyle(b).outlineStyle);
+      await page.click('#screen');
+      assert.equal(await outline(), 'solid');
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'full-screen');
+      assert.equal(await outline(), 'none');
+      // nothing reached the program
+      assert.equal((await screenRows(page))[0], texts.namePrompt);
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.fullscreenElement !== null, { polling: 100, timeout: 60_000 });
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+      await page.keyboard.type('Ivan');
+      await waitForRow(page, texts.namePrompt + 'Ivan');
+      await page.evaluate(() => document.exitFullscreen());
+    }));
+
   it("a phone's keyboard: a tap on the screen takes its typing, UTF-8 and all", () =>
     withSession({}, async (page) => {
       await page.bringToFront();
@@ -393,7 +527,7 @@ describe('text that input methods and keyboards insert', () => {
 // A user's browser slows the timers of a tab in the background to one a
 // second or less: the countdown must still tick once a second there.
 describe('a tab in the background', () => {
-  it('the countdown ticks once a second with another tab in front', async () => {
+  it('the countdown ticks once a second with another tab in front, and after a freeze', async () => {
     const throttled = await startBrowser({ throttled: true });
     try {
       const session = await openSession(throttled.browser, site.url);
@@ -417,6 +551,18 @@ describe('a tab in the background', () => {
       // A throttled timer gives 2000; a loaded machine may add a little.
       assert.ok(spacings.every((ms) => ms < 1500), JSON.stringify(spacings));
       await front.close();
+      // Frozen (as a phone freezes a tab it has put away) and resumed: the
+      // tick that fell due meanwhile comes, then one a second again.
+      const cdp = await page.createCDPSession();
+      const frozenAt = await page.evaluate(() => window.ticks.length);
+      await cdp.send('Page.setWebLifecycleState', { state: 'frozen' });
+      await new Promise((resolve) => { setTimeout(resolve, 2500); });
+      await cdp.send('Page.setWebLifecycleState', { state: 'active' });
+      await cdp.detach();
+      await page.waitForFunction((n) => window.ticks.length >= n, { polling: 'mutation', timeout: 60_000 }, frozenAt + 4);
+      const resumed = (await page.evaluate(() => window.ticks)).slice(frozenAt);
+      const after = resumed.slice(1).map((t, i) => Math.round(t - resumed[i]));
+      assert.ok(after.every((ms) => ms < 1500), JSON.stringify(after));
       await page.keyboard.press('x');
       await session.close();
     } finally {
