@@ -25,11 +25,12 @@ test: deps
 	ctest --test-dir build-test --output-on-failure --no-tests=error -j $(JOBS)
 
 # The site in build-web/site: the program in WebAssembly and the page that
-# shows its screen. Debian's emscripten finds its JavaScript optimizer's
+# shows its screen; and the same in one file, build-web/servisy.html. Debian's emscripten finds its JavaScript optimizer's
 # acorn only through NODE_PATH.
 export NODE_PATH := /usr/share/nodejs
 web:
-	@command -v emcmake >/dev/null || { echo "make web needs emscripten: run tools/deps.sh (as root)" >&2; exit 1; }
+	@sh tools/deps.sh web
+	@command -v emcmake >/dev/null || { echo "make web needs emscripten: run tools/deps.sh web (as root)" >&2; exit 1; }
 	emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF
 	cmake --build build-web -j $(JOBS)
 

@@ -4,12 +4,13 @@
 // server. Each time is the median of paired runs, first visits (no cache).
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import { startBrowser } from '../tests/web/browser.mjs';
 import { emptyPath, serveSite } from '../tests/web/server.mjs';
 
 const siteDir = process.env.SERVISY_SITE ?? fileURLToPath(new URL('../build-web/site', import.meta.url));
+const oneFile = join(siteDir, '..', 'servisy.html');
 const runs = Number(process.env.SERVISY_WEB_RUNS ?? 21);
 const sizeTarget = 200 * 1024;
 const prompt = 'Vvedite vashe imya:';
@@ -62,15 +63,18 @@ async function timeLoad(browser, url, site) {
 }
 
 const size = siteSize();
+const oneFileBytes = readFileSync(oneFile);
 const server = await serveSite(siteDir);
 const chromium = await startBrowser();
 const promptTimes = [];
 const emptyTimes = [];
+const oneFileTimes = [];
 try {
   await timeLoad(chromium.browser, server.url, true);  // the first run warms the browser itself
   for (let i = 0; i < runs; ++i) {
     promptTimes.push(await timeLoad(chromium.browser, server.url, true));
     emptyTimes.push(await timeLoad(chromium.browser, server.url + emptyPath.slice(1), false));
+    oneFileTimes.push(await timeLoad(chromium.browser, pathToFileURL(oneFile).href, true));
   }
 } finally {
   await chromium.close();
@@ -87,6 +91,10 @@ console.log('\n| figure | site | empty page | ratio | target |\n| --- | --- | --
 console.log(`| size, all files gzip-compressed | ${kB(size.gzipped)} | – | – | < ${kB(sizeTarget)} ${size.gzipped < sizeTarget ? '✓' : '✗'} |`);
 console.log(`| navigation to the name prompt / to the empty page's load, no cache (median of ${runs} paired runs) | ` +
   `${prompt_.toFixed(1)} ms | ${empty.toFixed(1)} ms | ${(prompt_ / empty).toFixed(2)}x | – |`);
+console.log(`| the one file, servisy.html: size, gzip-compressed | ${kB(oneFileBytes.length)}, ` +
+  `${kB(gzipSync(oneFileBytes, { level: 9 }).length)} | – | – | – |`);
+console.log(`| the one file from disk: navigation to the name prompt (median of ${runs}) | ` +
+  `${median(oneFileTimes).toFixed(1)} ms | ${empty.toFixed(1)} ms | ${(median(oneFileTimes) / empty).toFixed(2)}x | – |`);
 console.log(`\n(site ${Math.min(...promptTimes).toFixed(1)} to ${Math.max(...promptTimes).toFixed(1)} ms, ` +
   `empty page ${Math.min(...emptyTimes).toFixed(1)} to ${Math.max(...emptyTimes).toFixed(1)} ms)`);
 if (process.argv.includes('--strict') && size.gzipped >= sizeTarget) process.exitCode = 1;

@@ -5,8 +5,8 @@
 #   sh tools/deps.sh [group...]
 #
 # Groups: test (the default: the build and make test, with the site's tests
-# in a browser), bench (make bench), fuzz (make fuzz, clang's libFuzzer), ci
-# (everything CI runs: test, fuzz and valgrind).
+# in a browser), web (make web), bench (make bench), fuzz (make fuzz, clang's
+# libFuzzer), ci (everything CI runs: test, fuzz and valgrind).
 set -e
 build="cmake g++ make pkg-config"
 # emscripten builds the site (make web), its optimizer needs node-acorn;
@@ -21,10 +21,11 @@ need=""
 for group in "$@"; do
   case "$group" in
     test) need="$need $test" ;;
+    web) need="$need $build $web" ;;
     bench) need="$need $bench" ;;
     fuzz) need="$need $fuzz" ;;
     ci) need="$need $ci" ;;
-    *) echo "tools/deps.sh: unknown group $group (test, bench, fuzz, ci)" >&2; exit 2 ;;
+    *) echo "tools/deps.sh: unknown group $group (test, web, bench, fuzz, ci)" >&2; exit 2 ;;
   esac
 done
 missing=""
@@ -38,14 +39,16 @@ esac
 # Debian's npm, unless the nodejs installed brings its own
 if [ $with_web = yes ] && ! command -v npm >/dev/null 2>&1; then missing="$missing npm"; fi
 
-# The site's tests drive Chromium with puppeteer-core, at the version the
-# lock file pins.
+# The one-file page is bundled with esbuild, and the site's tests drive
+# Chromium with puppeteer-core, each at the version its lock file pins.
 npm_modules() (
   [ $with_web = yes ] || exit 0
-  cd "$(dirname "$0")/../tests/web"
-  if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
-    npm ci --no-audit --no-fund
-  fi
+  root=$(cd "$(dirname "$0")/.." && pwd)
+  for dir in "$root/web" "$root/tests/web"; do
+    if [ ! -f "$dir/node_modules/.package-lock.json" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+      (cd "$dir" && npm ci --no-audit --no-fund --ignore-scripts)
+    fi
+  done
 )
 
 if [ -z "$missing" ]; then

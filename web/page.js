@@ -61,6 +61,7 @@ const page = {
     return n;
   },
   waitKeys(timeout) {
+    keepForOffline();
     return new Promise((resolve) => {
       let timer = null;
       screenElement.dataset.state = 'waiting';
@@ -174,8 +175,12 @@ keysElement.addEventListener('compositionend', takeField);
 againButton.addEventListener('click', start);
 start();
 
-// Kept for a visit without the network (sw.js); a page opened from disk has
-// none to keep.
-if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+// Kept for a visit without the network (sw.js), once the program is up, so
+// that keeping it does not slow the first start; a page opened from disk
+// has none to keep.
+let kept = false;
+function keepForOffline() {
+  if (kept || !('serviceWorker' in navigator) || !location.protocol.startsWith('http')) return;
+  kept = true;
   navigator.serviceWorker.register('sw.js').catch(() => {});
 }

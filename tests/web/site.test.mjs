@@ -5,7 +5,7 @@ import { cpSync, mkdtempSync, readdirSync, renameSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { startBrowser } from './browser.mjs';
 import { baseTime, hiddenNumber, play21 } from './model.mjs';
 import { serveSite } from './server.mjs';
@@ -350,6 +350,22 @@ describe('the program in the page', { concurrency: 4 }, () => {
       await context.close();
       if (!closed) await server.close();
     }
+  });
+
+  it('the page in one file plays when opened from disk, and loads nothing else', async () => {
+    const session = await openSession(chromium.browser, pathToFileURL(join(siteDir, '..', 'servisy.html')).href);
+    const { page } = session;
+    assert.deepEqual(session.loadedFiles().map((url) => new URL(url).pathname.split('/').at(-1)), ['servisy.html']);
+    await toMenu(page);
+    await page.keyboard.press('x');  // its delay sleeps on the worker's timer
+    await waitForEnding(page, [texts.choiceError, texts.continuePrompt]);
+    await page.keyboard.press('y');
+    await waitForEnding(page, texts.menuRows);
+    await page.keyboard.press('5');
+    await waitForState(page, 'ended');
+    await page.click('#again');
+    await waitForState(page, 'waiting', texts.namePrompt);
+    await session.close();
   });
 
   // The cursor's blink by visibility cost some 60 style recalculations a
