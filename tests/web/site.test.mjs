@@ -520,8 +520,9 @@ describe('text that input methods and keyboards insert', () => {
       // nothing reached the program
       assert.equal((await screenRows(page))[0], texts.namePrompt);
       await page.keyboard.press('Enter');
-      await page.waitForFunction(() => document.fullscreenElement !== null, { polling: 100, timeout: 60_000 });
-      assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+      // full screen, and the keys go to the screen again
+      await page.waitForFunction(() => document.fullscreenElement !== null && document.activeElement.id === 'keys',
+        { polling: 100, timeout: 60_000 });
       await page.keyboard.type('Ivan');
       await waitForRow(page, texts.namePrompt + 'Ivan');
       await page.evaluate(() => document.exitFullscreen());
