@@ -1,8 +1,9 @@
 # Thin wrapper over CMake: `make run` builds and starts the program,
-# `make test` builds with the sanitizers and runs every test.
+# `make test` builds with the sanitizers and runs every test, `make check`
+# only the quick ones (not the page, the packages or the injected faults).
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test deps web web-screenshot fuzz deb bench bench-timer bench-build screenshot clean
+.PHONY: all build run test check test-tree deps web web-screenshot fuzz deb bench bench-timer bench-build screenshot clean
 
 all: build
 
@@ -19,10 +20,18 @@ deps:
 # Our own builds treat warnings as errors; a plain cmake build does not.
 WERROR = -DSERVISY_WERROR=ON
 
-test: deps
+# The test tree: a Debug build with the sanitizers.
+test-tree: deps
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSERVISY_SANITIZE=ON -DBUILD_TESTING=ON $(WERROR)
+
+test: test-tree
 	cmake --build build-test -j $(JOBS)
 	ctest --test-dir build-test --output-on-failure --no-tests=error -j $(JOBS)
+
+# The tests' labels: page (the site in a browser), packaging, faults (strace).
+check: test-tree
+	cmake --build build-test -j $(JOBS)
+	ctest --test-dir build-test --output-on-failure --no-tests=error -j $(JOBS) --label-exclude 'page|packaging|faults'
 
 # The site in build-web/site: the program in WebAssembly and the page that
 # shows its screen; and the same in one file, build-web/servisy.html. Debian's emscripten finds its JavaScript optimizer's
@@ -73,8 +82,7 @@ bench-timer: bench-build
 
 # The README's picture of the screen, drawn from the program as it is now;
 # a test in `make test` fails while docs/screen.svg is out of date.
-screenshot: deps
-	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSERVISY_SANITIZE=ON -DBUILD_TESTING=ON $(WERROR)
+screenshot: test-tree
 	cmake --build build-test -j $(JOBS) --target servisy_screenshot
 	./build-test/tools/screenshot/servisy_screenshot ./build-test/servisy docs/screen.svg
 
