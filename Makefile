@@ -69,13 +69,13 @@ deb:
 bench-build:
 	@sh tools/deps.sh bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSERVISY_BENCH=ON -DBUILD_TESTING=OFF $(WERROR)
-	cmake --build build-bench -j $(JOBS) --target servisy_bench
+	cmake --build build-bench -j $(JOBS) --target servisy_bench servisy_web_facts
 
 # ... and then the site's: its size, and its load time to the name prompt
 # in a headless Chromium beside an empty page's.
 bench: deps bench-build web
 	./build-bench/bench/servisy_bench
-	node bench/web.mjs
+	SERVISY_WEB_FACTS=build-bench/web_facts.json node bench/web.mjs
 
 bench-timer: bench-build
 	./build-bench/bench/servisy_bench --full-timer
@@ -87,7 +87,8 @@ screenshot: test-tree
 	./build-test/tools/screenshot/servisy_screenshot ./build-test/servisy docs/screen.svg
 
 # The README's picture of the page, docs/web.png, from the site as built.
-web-screenshot: deps web
+web-screenshot: test-tree web
+	cmake --build build-test -j $(JOBS) --target servisy_web_facts
 	node tools/web_screenshot.mjs docs/web.png
 
 clean:

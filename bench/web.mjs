@@ -6,14 +6,15 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { startBrowser } from '../tests/web/browser.mjs';
-import { emptyPath, serveSite } from '../tests/web/server.mjs';
+import { startBrowser } from '../harness/web/browser.mjs';
+import { emptyPath, serveSite } from '../harness/web/server.mjs';
+import { namePrompt } from '../harness/web/texts.mjs';
 
 const siteDir = process.env.SERVISY_SITE ?? fileURLToPath(new URL('../build-web/site', import.meta.url));
 const oneFile = join(siteDir, '..', 'servisy.html');
 const runs = Number(process.env.SERVISY_WEB_RUNS ?? 21);
 const sizeTarget = 200 * 1024;
-const prompt = 'Vvedite vashe imya:';
+const prompt = namePrompt;
 
 function kB(bytes) {
   return `${(bytes / 1024).toFixed(1)} kB`;

@@ -60,6 +60,13 @@ struct Game21 {
   int computer = 0;
   std::vector<int> asked_at;  // the player's total shown with each question
   int questions() const { return static_cast<int>(asked_at.size()); }
+  // The verdict: 21 wins and more loses, the player's total first, then the
+  // computer's; otherwise the higher total wins, a tie is the computer's.
+  bool won() const {
+    if (player >= 21) return player == 21;
+    if (computer >= 21) return computer > 21;
+    return player > computer;
+  }
   bool operator==(const Game21&) const = default;
 };
 

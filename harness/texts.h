@@ -6,13 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "generator_model.h"
+
 namespace texts {
 
-// libfaketime clocks: frozen (delays stay real), and a hundred times faster.
-inline const std::string kFrozenClock = "2026-12-22 10:00:00";
-inline const std::string kFastClock = "@2026-12-22 10:00:00 x100";
+// libfaketime clocks at the tests' one moment, model::kBaseTime: frozen
+// (delays stay real), and running from it `speed` times as fast ("100",
+// "0.001").
+inline const std::string kFrozenClock = model::faketime_at(model::kBaseTime);
+inline std::string clock_running(const std::string& speed) { return "@" + kFrozenClock + " x" + speed; }
+inline const std::string kFastClock = clock_running("100");
 // The menu's date line under kFrozenClock.
-inline const std::string kFrozenDate = "Tue Dec 22 10:00:00 2026";
+inline const std::string kFrozenDate = [] {
+  std::string line = model::date_line(model::kBaseTime);
+  line.pop_back();  // its "\n"
+  return line;
+}();
 
 // Attributes reset and cursor shown: the last bytes on every way out.
 inline const std::string kRelease = "\x1b[m\x1b[?25h";

@@ -529,7 +529,7 @@ TEST(Kbhit, KeypadFiveStopsTheTimerAsAKeyOfTwoCodes) {
 TEST(Kbhit, ASequenceThatNamesNoKeyDoesNotStopTheTimer) {
   // Ten times faster: a tick every 100 ms, 18 s in all, so that the timer
   // still runs when the program has taken the sequence.
-  Screen s(in_locale(kPlainC, "@2026-12-22 10:00:00 x10"));
+  Screen s(in_locale(kPlainC, texts::clock_running("10")));
   await_key_mode(s);
   s.send("Ivan\r3");
   await_tick(s, 0);

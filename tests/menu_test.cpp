@@ -108,7 +108,7 @@ TEST(MenuScreen, MenuAgainShowsTheStartTimeNotTheTimeNow) {
   ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
   Screen& s = p.screen;
   const std::string first = s.row(4);
-  EXPECT_EQ(first.rfind("Tue Dec 22 10:0", 0), 0u) << first;
+  EXPECT_EQ(first.rfind(texts::kFrozenDate.substr(0, 15), 0), 0u) << first;
   // The wrong key's pause is a second of the child's fast clock: the menu
   // comes again at a later second, and must still show the first one.
   s.send("7");
@@ -122,7 +122,7 @@ TEST(MenuScreen, MenuAgainShowsTheStartTimeNotTheTimeNow) {
 TEST(MenuScreen, FiveAsFirstChoiceEndsAtOnce) {
   // A thousand times slower: a pause before the end, even a short one,
   // would outlast the wait for the exit.
-  Session p("@2026-12-22 10:00:00 x0.001");
+  Session p(texts::clock_running("0.001"));
   ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
   Screen& s = p.screen;
   s.send("5");

@@ -40,7 +40,7 @@ using Clock = std::chrono::steady_clock;
 
 // texts::kFrozenClock keeps delays real, texts::kFastClock makes them short.
 // For inputs with hundreds of pauses: a second lasts 10 microseconds.
-const std::string kFastest = "@2026-12-22 10:00:00 x100000";
+const std::string kFastest = texts::clock_running("100000");
 
 // The texts as written to a pipe, control bytes and all.
 const std::string kMenuRule = texts::kBottomRule + "\n";

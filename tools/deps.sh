@@ -44,7 +44,7 @@ if [ $with_web = yes ] && ! command -v npm >/dev/null 2>&1; then missing="$missi
 npm_modules() (
   [ $with_web = yes ] || exit 0
   root=$(cd "$(dirname "$0")/.." && pwd)
-  for dir in "$root/web" "$root/tests/web"; do
+  for dir in "$root/web" "$root/harness/web"; do
     if [ ! -f "$dir/node_modules/.package-lock.json" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
       (cd "$dir" && npm ci --no-audit --no-fund --ignore-scripts)
     fi

@@ -3,11 +3,11 @@
 // the hidden number is known. Blink and the cursor are caught in their
 // shown phase.
 import { fileURLToPath } from 'node:url';
-import { startBrowser } from '../tests/web/browser.mjs';
-import { baseTime, hiddenNumber } from '../tests/web/model.mjs';
-import { serveSite } from '../tests/web/server.mjs';
-import { openSession, toMenu, waitForState } from '../tests/web/session.mjs';
-import * as texts from '../tests/web/texts.mjs';
+import { startBrowser } from '../harness/web/browser.mjs';
+import { hiddenNumber } from '../harness/web/model.mjs';
+import { serveSite } from '../harness/web/server.mjs';
+import { openSession, toMenu, waitForState } from '../harness/web/session.mjs';
+import * as texts from '../harness/web/texts.mjs';
 
 const siteDir = fileURLToPath(new URL('../build-web/site', import.meta.url));
 const out = process.argv[2] ?? fileURLToPath(new URL('../docs/web.png', import.meta.url));
@@ -20,7 +20,7 @@ try {
   await toMenu(page, 'Ivan');
   await page.keyboard.press('1');
   await waitForState(page, 'waiting', texts.guessLine1);
-  const hidden = hiddenNumber(baseTime);
+  const hidden = hiddenNumber;
   for (const n of [hidden % 10 + 1, hidden]) {
     await page.keyboard.type(String(n));
     await page.keyboard.press('Enter');

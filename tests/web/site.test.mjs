@@ -6,13 +6,13 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { startBrowser } from './browser.mjs';
-import { baseTime, hiddenNumber, play21 } from './model.mjs';
-import { serveSite } from './server.mjs';
+import { startBrowser } from '../../harness/web/browser.mjs';
+import { game21, hiddenNumber } from '../../harness/web/model.mjs';
+import { serveSite } from '../../harness/web/server.mjs';
 import {
   cursorOf, openSession, palette, screenRows, styleOf, tabIcon, toMenu, waitForEnding, waitForRow, waitForState,
-} from './session.mjs';
-import * as texts from './texts.mjs';
+} from '../../harness/web/session.mjs';
+import * as texts from '../../harness/web/texts.mjs';
 
 const siteDir = process.env.SERVISY_SITE ?? fileURLToPath(new URL('../../build-web/site', import.meta.url));
 
@@ -67,7 +67,7 @@ describe('the program in the page', { concurrency: 4 }, () => {
       assert.equal((await screenRows(page))[2], texts.greeting('Ivan'));
     }));
 
-  const hidden = hiddenNumber(baseTime);
+  const hidden = hiddenNumber;
   const miss = hidden % 10 + 1;
   const guesses = [
     { name: 'a hit blinks in red', keys: [hidden], text: texts.guessWon, style: { colour: palette.red, blinks: true } },
@@ -92,7 +92,7 @@ describe('the program in the page', { concurrency: 4 }, () => {
   }
 
   it('21 is played to its verdict', () => withSession({}, async (page) => {
-    const game = play21(baseTime, 1);
+    const game = game21;
     await toMenu(page);
     await page.keyboard.press('2');
     if (game.questions > 0) {
