@@ -112,6 +112,17 @@ bool blocked_reading_stdin(pid_t pid) {
   return false;
 }
 
+bool polling_stdin_with_timeout(pid_t pid) {
+  auto call = current_syscall(pid);
+  if (!call) return false;
+  const auto& a = call->args;
+#ifdef SYS_poll
+  if (call->number == SYS_poll) return static_cast<int>(a[2]) > 0 && polls_stdin_alone(pid, a[0], a[1]);
+#endif
+  if (call->number == SYS_ppoll) return a[2] != 0 && polls_stdin_alone(pid, a[0], a[1]);
+  return false;
+}
+
 std::optional<std::chrono::nanoseconds> sleep_requested(pid_t pid) {
   auto call = current_syscall(pid);
   if (!call) return std::nullopt;

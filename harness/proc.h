@@ -40,6 +40,10 @@ std::optional<Syscall> current_syscall(pid_t pid);
 // ppoll of fd 0 alone with no time-out.
 bool blocked_reading_stdin(pid_t pid);
 
+// Waiting on standard input for at most a while: a poll or ppoll of fd 0
+// alone with a time-out (as for the rest of a key's bytes).
+bool polling_stdin_with_timeout(pid_t pid);
+
 // The span a process asked to sleep for, while it is in nanosleep or
 // clock_nanosleep (a relative sleep); nullopt when it is not asleep.
 std::optional<std::chrono::nanoseconds> sleep_requested(pid_t pid);

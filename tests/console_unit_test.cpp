@@ -583,6 +583,31 @@ TEST(Utf8, CharactersAndCutEnds) {
   EXPECT_EQ(partial_utf8_tail("\x82\x82"), 0u);
 }
 
+// The edges of every length and of the ranges where a lead byte's bits
+// change: a mask one bit short, or a length one off, breaks some of them.
+TEST(Utf8, EveryLengthAndRangeDecodes) {
+  const std::vector<std::pair<std::string, char32_t>> cases = {
+      {"\x7f", 0x7f},          {"\xc2\x80", 0x80},          {"\xdf\xbf", 0x7ff},
+      {"\xe0\xa0\x80", 0x800},  {"\xe7\xbf\xbf", 0x7fff},     {"\xe8\x80\x80", 0x8000},
+      {"\xe8\xaa\x9e", 0x8a9e},  // 語
+      {"\xed\x9f\xbf", 0xd7ff},  {"\xee\x80\x80", 0xe000},     {"\xef\xbf\xbd", 0xfffd},
+      {"\xf0\x90\x80\x80", 0x10000}, {"\xf0\x9f\x98\x80", 0x1f600}, {"\xf3\xbf\xbf\xbf", 0xfffff},
+      {"\xf4\x8f\xbf\xbf", 0x10ffff},
+  };
+  for (const auto& [bytes, code] : cases) {
+    SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(code));
+    EXPECT_EQ(utf8_length(static_cast<unsigned char>(bytes[0])), bytes.size());
+    ASSERT_EQ(utf8_char_at(bytes + "x"), bytes.size());
+    EXPECT_EQ(utf8_decode(bytes), code);
+    EXPECT_EQ(partial_utf8_tail("a" + bytes.substr(0, bytes.size() - 1)), bytes.size() - 1);
+    KeyDecode key = decode_key(bytes + "x", false, true);
+    EXPECT_EQ(key.used, bytes.size()) << "one key";
+  }
+  EXPECT_EQ(utf8_char_at("\xf4\x90\x80\x80"), 0u) << "beyond U+10FFFF";
+  EXPECT_EQ(utf8_char_at("\xe0\x9f\xbf"), 0u) << "overlong, three bytes";
+  EXPECT_EQ(utf8_char_at("\xf0\x8f\xbf\xbf"), 0u) << "overlong, four bytes";
+}
+
 TEST(KeyDecoder, AUtf8CharacterIsOneKeyInAUtf8Locale) {
   KeyDecode d = decode_key("дx", false, true);
   ASSERT_EQ(d.count, 1);

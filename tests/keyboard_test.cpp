@@ -15,6 +15,7 @@
 #include "run_piped.h"
 #include "session.h"
 #include "texts.h"
+#include "waiting.h"
 
 namespace {
 
@@ -278,6 +279,23 @@ TEST(LineEditing, EveryFormOfEnterIsOneEnter) {
 
 // The name keeps at most 254 bytes, and never half a character: 254 euro
 // signs (three bytes each) typed or piped leave 84 of them.
+// A cursor key whose bytes come apart (a slow link) is still one key, and
+// a name passes it over. On a clock slowed a thousand times the program's
+// wait for the rest of a sequence outlasts any gap a loaded harness leaves.
+TEST(LineEditing, AKeyWhoseBytesComeApartIsStillOneKey) {
+  Screen s(in_locale(kPlainC, texts::clock_running("0.001")));
+  await_key_mode(s);
+  s.send("Iv\x1b[");
+  await_text(s, kNamePrompt + "Iv");
+  await(s, "the first piece taken, and a wait for the rest", [&] {
+    auto pid = harness::program_in(s);
+    return !s.keys_unread() && pid && harness::polling_stdin_with_timeout(*pid);
+  });
+  s.send("Aan\r");
+  await_text(s, greeting("Ivan"));
+  EXPECT_EQ(s.row(1), kNamePrompt + "Ivan");
+}
+
 TEST(LineEditing, ALongUtf8NameIsCutOnACharacterBoundary) {
   std::string typed;
   for (int i = 0; i < 254; ++i) typed += "€";

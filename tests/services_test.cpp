@@ -524,6 +524,8 @@ TEST(Calculator, WorksOutTheCost) {
       {"free", {"0", "100"}, {price, "->0", "", ask_mb, "->100", "", free_, "Stoimost':0.00", leave}},
       {"free and unused", {"0", "0"}, {price, "->0", "", ask_mb, "->0", "", free_, unused, "Stoimost':0.00", leave}},
       {"unused but not free", {"10", "0"}, {price, "->10", "", ask_mb, "->0", "", "Stoimost':0.00", leave}},
+      // Only an amount of exactly zero is unused.
+      {"free, a negative amount", {"0", "-5"}, {price, "->0", "", ask_mb, "->-5", "", free_, cost(0.0f, -5.0f), leave}},
       {"a fraction", {"0.1", "3"}, {price, "->0.1", "", ask_mb, "->3", "", "Stoimost':0.30", leave}},
       {"both on one line", {"2.5 3"}, {price, "->2.5 3", "", ask_mb, "->", "Stoimost':7.50", leave}},
       {"no number counts as 0", {"abc", "5"},
