@@ -137,6 +137,7 @@ struct EditCase {
   std::string second_row;         // row 2 before Enter
   int cursor_col;                 // on row 1, before Enter
   std::string greeted;            // the name in the greeting
+  std::string stty = "";          // the terminal's editing characters, set before the program starts
 };
 
 std::vector<std::string> each(const std::string& text) {
@@ -186,6 +187,12 @@ std::vector<EditCase> edit_cases() {
        kRowOfA.substr(1)},
       {"KillBackAcrossTheWrap", kPlainC, each(kRowOfA + "AAAA\x15"), p, "", first, ""},
       {"TypedPastTheWrap", kPlainC, each(kRowOfA + "BC"), p + kRowOfA, "BC", 0, kRowOfA + "BC"},
+      // The editing characters the terminal has, as stty sets them.
+      {"TheTerminalsOwnErase", kPlainC, each("Ivx#an"), p + "Ivan", "", first + 4, "Ivan", "erase '#'"},
+      {"TheTerminalsOwnKillAndWordErase", kPlainC, each("Pyotr@Ivan Petrov\x18Sidorov"), p + "Ivan Sidorov", "",
+       first + 12, "Ivan Sidorov", "kill @ werase ^X"},
+      {"AnEditingCharacterSwitchedOffIsACharacter", kPlainC, each("a\x15" "b"), p + "a^Ub", "", first + 4, "a^Ub",
+       "kill undef"},
   };
 }
 
@@ -202,7 +209,9 @@ class LineEditing : public testing::TestWithParam<EditParam> {};
 
 TEST_P(LineEditing, EchoesAndEditsTheName) {
   const EditCase& c = GetParam().edit;
-  Screen s(in_locale(c.locale));
+  Child child = in_locale(c.locale);
+  if (!c.stty.empty()) child.argv = {"/bin/sh", "-c", "stty " + c.stty + " && exec \"$0\"", SERVISY_BINARY};
+  Screen s(child);
   if (GetParam().typed_ahead) {
     await_key_mode(s);
     std::string all;
@@ -277,8 +286,6 @@ TEST(LineEditing, EveryFormOfEnterIsOneEnter) {
   }
 }
 
-// The name keeps at most 254 bytes, and never half a character: 254 euro
-// signs (three bytes each) typed or piped leave 84 of them.
 // A cursor key whose bytes come apart (a slow link) is still one key, and
 // a name passes it over. On a clock slowed a thousand times the program's
 // wait for the rest of a sequence outlasts any gap a loaded harness leaves.
@@ -296,6 +303,8 @@ TEST(LineEditing, AKeyWhoseBytesComeApartIsStillOneKey) {
   EXPECT_EQ(s.row(1), kNamePrompt + "Ivan");
 }
 
+// The name keeps at most 254 bytes, and never half a character: 254 euro
+// signs (three bytes each) typed or piped leave 84 of them.
 TEST(LineEditing, ALongUtf8NameIsCutOnACharacterBoundary) {
   std::string typed;
   for (int i = 0; i < 254; ++i) typed += "€";
