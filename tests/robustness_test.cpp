@@ -376,6 +376,45 @@ TEST_P(JobControl, ContinuedInTheBackgroundItDoesNotSpin) {
 INSTANTIATE_TEST_SUITE_P(Robustness, JobControl, ::testing::Values("bash", "dash"),
                          [](const ::testing::TestParamInfo<std::string>& row) { return row.param; });
 
+// Under a leader that leaves the terminal as the job left it (a shell would
+// put its own modes back), the terminal after a stop and after the resume
+// is the program's own doing.
+TEST(JobControlOnItsOwn, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
+  for (bool in_timer : {false, true}) {
+    SCOPED_TRACE(in_timer ? "in the countdown" : "at the menu");
+    Screen s(Child{.argv = {JOB_LEADER, SERVISY_BINARY}, .faketime = texts::kFrozenClock});
+    ASSERT_NO_FATAL_FAILURE(answer_name(s));
+    const std::optional<pid_t> pid = servisy_in_session(s.pid());
+    ASSERT_TRUE(pid.has_value());
+    if (in_timer) {
+      s.send("3");
+      ASSERT_TRUE(raw_has(s, tick_bytes(1))) << visible(s.raw());
+      ASSERT_FALSE(s.cursor_visible());
+    }
+    const termios taken = s.slave_modes();
+    kill(-*pid, SIGTSTP);  // as the terminal's Ctrl-Z sends it, to the job
+    await(s, "the stop", [&] { return proc_state(*pid) == 'T'; });
+    s.read_pending();
+    expect_same_modes(s.modes_before(), s.slave_modes());
+    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_TRUE(s.raw().ends_with(texts::kRelease)) << visible(s.raw());
+    kill(-*pid, SIGCONT);
+    await(s, "the terminal taken again", [&] { return proc_state(*pid) != 'T' && (s.slave_modes().c_lflag & ICANON) == 0; });
+    expect_same_modes(taken, s.slave_modes());
+    if (in_timer) {
+      await(s, "the cursor hidden again", [&] { return !s.cursor_visible(); });
+      s.send("x");
+      await_text(s, texts::kReveal);
+    } else {
+      s.send("4");
+      await_text(s, texts::kPriceAsk);
+    }
+    kill(*pid, SIGKILL);
+    s.wait_exit(kWait);
+    harness::forget_faketime_files(*pid);
+  }
+}
+
 // Started straight from the terminal (xterm -e, ssh -t, exec) the program is
 // the session's leader: nobody could continue it, so the kernel drops the
 // stop. Ctrl-Z must then leave it as it was, keys and cursor.
