@@ -376,6 +376,31 @@ TEST_P(JobControl, ContinuedInTheBackgroundItDoesNotSpin) {
 INSTANTIATE_TEST_SUITE_P(Robustness, JobControl, ::testing::Values("bash", "dash"),
                          [](const ::testing::TestParamInfo<std::string>& row) { return row.param; });
 
+// A handled signal (here SIGCONT) cuts the countdown's first sleep short:
+// the program sleeps again for the rest of its second, no tick comes early. On
+// a clock slowed a thousand times a second is a quarter of an hour, so the
+// rest is far from over when the harness looks.
+TEST(Delays, ASignalInTheMiddleLeavesOnlyTheRestToSleep) {
+  Screen s(servisy_at(texts::clock_running("0.001")));
+  ASSERT_NO_FATAL_FAILURE(answer_name(s));
+  s.send("3");
+  ASSERT_TRUE(raw_has(s, texts::kInstruction)) << visible(s.raw());
+  std::optional<std::chrono::nanoseconds> first;
+  await(s, "the first second's sleep", [&] { return (first = harness::asleep_for(s)).has_value(); });
+  const std::size_t before = s.raw().size();
+  const std::optional<pid_t> pid = harness::program_in(s);
+  ASSERT_TRUE(pid.has_value());
+  kill(*pid, SIGCONT);
+  std::optional<std::chrono::nanoseconds> rest;
+  await(s, "a sleep for the rest", [&] {
+    rest = harness::asleep_for(s);
+    return (rest && *rest < *first) || s.raw().find(kFirstTick, before) != std::string::npos;
+  });
+  EXPECT_EQ(s.raw().find(kFirstTick, before), std::string::npos) << "a tick came early";
+  ASSERT_TRUE(rest.has_value());
+  EXPECT_GT(*rest, *first / 2);
+}
+
 // Under a leader that leaves the terminal as the job left it (a shell would
 // put its own modes back), the terminal after a stop and after the resume
 // is the program's own doing.
