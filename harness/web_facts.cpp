@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "generator_model.h"
@@ -53,33 +54,39 @@ int main(int argc, char** argv) {
   const std::time_t t = model::kBaseTime;
   const model::Game21 game = model::play_21(t, 1);
   const std::string put = "\x01";
-  out << "{\n"
-            << "  \"namePrompt\": " << quoted(texts::kNamePrompt) << ",\n"
-            << "  \"greetingAround\": " << around(texts::greeting(put), put) << ",\n"
-            << "  \"frozenDate\": " << quoted(texts::kFrozenDate) << ",\n"
-            << "  \"menuRows\": " << list(texts::kMenuRows) << ",\n"
-            << "  \"choiceError\": " << quoted(texts::kChoiceError) << ",\n"
-            << "  \"continuePrompt\": " << quoted(texts::kContinue) << ",\n"
-            << "  \"guessLine1\": " << quoted(texts::kGuessLine1) << ",\n"
-            << "  \"guessWon\": " << quoted(texts::kGuessWon) << ",\n"
-            << "  \"guessLostAround\": " << around(texts::guess_lost(1), "1") << ",\n"
-            << "  \"guessClosing\": " << quoted(texts::kGuessClosing) << ",\n"
-            << "  \"question\": " << quoted(texts::kQuestion) << ",\n"
-            << "  \"won21\": " << quoted(texts::kWon21) << ",\n"
-            << "  \"lost21\": " << quoted(texts::kLost21) << ",\n"
-            << "  \"leave\": " << quoted(texts::kLeave) << ",\n"
-            << "  \"warning\": " << quoted(texts::kWarning) << ",\n"
-            << "  \"instruction\": " << quoted(texts::kInstruction) << ",\n"
-            << "  \"reveal\": " << quoted(texts::kReveal) << ",\n"
-            << "  \"priceAsk\": " << quoted(texts::kPriceAsk) << ",\n"
-            << "  \"amountAsk\": " << quoted(texts::kAmountAsk) << ",\n"
-            << "  \"calcLeave\": " << quoted(texts::kCalcLeave) << ",\n"
-            << "  \"baseTime\": " << t << ",\n"
-            << "  \"hiddenNumber\": " << model::hidden_number(t) << ",\n"
-            << "  \"game21StoppingAtTheFirstQuestion\": {\"player\": " << game.player << ", \"computer\": "
-            << game.computer << ", \"questions\": " << game.questions() << ", \"won\": " << (game.won() ? "true" : "false")
-            << "}\n"
-            << "}\n";
+  // Each a JSON value already.
+  const std::vector<std::pair<const char*, std::string>> facts = {
+      {"namePrompt", quoted(texts::kNamePrompt)},
+      {"greetingAround", around(texts::greeting(put), put)},
+      {"frozenDate", quoted(texts::kFrozenDate)},
+      {"menuRows", list(texts::kMenuRows)},
+      {"choiceError", quoted(texts::kChoiceError)},
+      {"continuePrompt", quoted(texts::kContinue)},
+      {"guessLine1", quoted(texts::kGuessLine1)},
+      {"guessWon", quoted(texts::kGuessWon)},
+      {"guessLostAround", around(texts::guess_lost(1), "1")},
+      {"guessClosing", quoted(texts::kGuessClosing)},
+      {"question", quoted(texts::kQuestion)},
+      {"won21", quoted(texts::kWon21)},
+      {"lost21", quoted(texts::kLost21)},
+      {"leave", quoted(texts::kLeave)},
+      {"warning", quoted(texts::kWarning)},
+      {"instruction", quoted(texts::kInstruction)},
+      {"reveal", quoted(texts::kReveal)},
+      {"priceAsk", quoted(texts::kPriceAsk)},
+      {"amountAsk", quoted(texts::kAmountAsk)},
+      {"calcLeave", quoted(texts::kCalcLeave)},
+      {"baseTime", std::to_string(t)},
+      {"hiddenNumber", std::to_string(model::hidden_number(t))},
+      {"game21StoppingAtTheFirstQuestion",
+       "{\"player\": " + std::to_string(game.player) + ", \"computer\": " + std::to_string(game.computer) +
+           ", \"questions\": " + std::to_string(game.questions()) + ", \"won\": " + (game.won() ? "true" : "false") +
+           "}"},
+  };
+  out << "{\n";
+  for (std::size_t i = 0; i < facts.size(); ++i)
+    out << "  " << quoted(facts[i].first) << ": " << facts[i].second << (i + 1 < facts.size() ? ",\n" : "\n");
+  out << "}\n";
   out.close();
   if (!out) {
     std::cerr << "servisy_web_facts: cannot write " << argv[1] << "\n";

@@ -23,10 +23,6 @@ namespace {
 using harness::Child;
 using harness::Screen;
 
-// Blocked reading its input, with everything it wrote before that on the screen.
-void settle(Screen& s) {
-  await(s, "a read of the input", [&] { return harness::waiting_for_input(s); });
-}
 
 bool in_poll(pid_t pid) {
   auto call = harness::current_syscall(pid);

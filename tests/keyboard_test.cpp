@@ -32,12 +32,6 @@ Child in_locale(const std::string& locale, std::string faketime = texts::kFrozen
   return Child{.env = {{"LANG", locale}}, .unset_env = {"LC_ALL", "LC_CTYPE"}, .faketime = std::move(faketime)};
 }
 
-// The first row that begins with the prefix; 0 when there is none.
-int find_row(const Screen& s, std::string_view prefix) {
-  for (int r = 1; r <= Screen::kRows; ++r)
-    if (s.row(r).starts_with(prefix)) return r;
-  return 0;
-}
 
 // The program has the terminal in key mode: what is typed now waits for
 // the program's own reads (before, the terminal's line discipline would
@@ -61,10 +55,6 @@ std::string greeted_name(const Screen& s) {
   return end == std::string::npos ? text : text.substr(start.size(), end - start.size());
 }
 
-// Blocked reading its input, with everything it wrote before that on the screen.
-void settle(Screen& s) {
-  await(s, "a read of the input", [&] { return harness::waiting_for_input(s); });
-}
 
 // The guessing game's first prompt, waiting for the first guess.
 void reach_guessing(Screen& s) {

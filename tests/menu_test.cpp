@@ -34,20 +34,6 @@ void expect_menu_at(const Screen& s, int top, const std::string& date) {
   }
 }
 
-// The program in the terminal, driven as a person at the keyboard.
-struct Session {
-  explicit Session(const Child& child) : screen(child) {}
-  explicit Session(const std::string& faketime = texts::kFrozenClock) : Session(Child{.faketime = faketime}) {}
-
-  void enter_name(const std::string& name) {
-    ASSERT_NO_FATAL_FAILURE(reach_name_prompt(screen));
-    screen.send(name + "\r");
-    ASSERT_NO_FATAL_FAILURE(reach_menu(screen));
-  }
-
-  Screen screen;
-};
-
 bool row_in_default_colour(const Screen& s, int r) {
   for (int c = 1; c <= Screen::kCols; ++c)
     if (s.cell(r, c).fg != harness::kDefaultColour) return false;
@@ -59,7 +45,7 @@ TEST(MenuScreen, StartUpScreenRowByRow) {
   Child child = harness::shell("printf 'left over\\n'; exec '" SERVISY_BINARY "'");
   child.faketime = texts::kFrozenClock;
   Session p(child);
-  Screen& s = p.screen;
+  Screen& s = p.s;
   ASSERT_NO_FATAL_FAILURE(reach_name_prompt(s));
   EXPECT_EQ(s.screen_text(), kNamePrompt + "\n" + std::string(Screen::kRows - 1, '\n'));
   for (int c = 1; c <= static_cast<int>(kNamePrompt.size()); ++c)
@@ -83,7 +69,7 @@ TEST(MenuScreen, StartUpScreenRowByRow) {
 TEST(MenuScreen, WrongChoiceBeepsPausesAndShowsTheMenuAgain) {
   Session p;
   ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-  Screen& s = p.screen;
+  Screen& s = p.s;
   s.send("7");
   ASSERT_TRUE(s.wait_row(13, kChoiceError)) << s.screen_text();
   EXPECT_EQ(s.bells(), 3);
@@ -106,7 +92,7 @@ TEST(MenuScreen, WrongChoiceBeepsPausesAndShowsTheMenuAgain) {
 TEST(MenuScreen, MenuAgainShowsTheStartTimeNotTheTimeNow) {
   Session p(texts::kFastClock);
   ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-  Screen& s = p.screen;
+  Screen& s = p.s;
   const std::string first = s.row(4);
   EXPECT_EQ(first.rfind(texts::kFrozenDate.substr(0, 15), 0), 0u) << first;
   // The wrong key's pause is a second of the child's fast clock: the menu
@@ -124,7 +110,7 @@ TEST(MenuScreen, FiveAsFirstChoiceEndsAtOnce) {
   // would outlast the wait for the exit.
   Session p(texts::clock_running("0.001"));
   ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-  Screen& s = p.screen;
+  Screen& s = p.s;
   s.send("5");
   expect_exit_code(s.wait_exit(), 0);
   EXPECT_EQ(s.row(12), "5");
@@ -150,7 +136,7 @@ TEST(MenuScreen, GreetsWithTheNameAsTyped) {
     SCOPED_TRACE(c.what);
     Session p;
     ASSERT_NO_FATAL_FAILURE(p.enter_name(c.typed));
-    Screen& s = p.screen;
+    Screen& s = p.s;
     // The echoed line, its line end, then the greeting after its own "\n".
     const int first = rows(kNamePrompt.size() + c.typed.size()) + 2;
     const std::string expected = greeting(c.greeted);
@@ -175,9 +161,9 @@ TEST(MenuScreen, GreetsWithAUtf8NameByteForByte) {
   const std::string name = "Иван Ёжиков";
   Session p(Child{.env = {{"LANG", "C.UTF-8"}}, .unset_env = {"LC_ALL", "LC_CTYPE"}, .faketime = texts::kFrozenClock});
   ASSERT_NO_FATAL_FAILURE(p.enter_name(name));
-  const std::string& raw = p.screen.raw();
+  const std::string& raw = p.s.raw();
   EXPECT_NE(raw.find("\nPrivetstvuy " + name + "!Vam"), std::string::npos) << visible(raw);
-  EXPECT_EQ(p.screen.row(3), greeting(name));
+  EXPECT_EQ(p.s.row(3), greeting(name));
 }
 
 // Every key of the PC that gives two codes, in the forms terminals send it.
@@ -202,7 +188,7 @@ TEST(MenuScreen, AKeyOfTwoCodesIsOneWrongChoiceAndAnswersTheContinuePrompt) {
     SCOPED_TRACE(c.what);
     Session p;
     ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-    Screen& s = p.screen;
+    Screen& s = p.s;
     s.send(c.keys);
     // Its second code is the key for the continue prompt: no other key needed.
     ASSERT_TRUE(s.wait_row(23, texts::kBottomRule)) << s.screen_text();
@@ -219,11 +205,6 @@ TEST(MenuScreen, AKeyOfTwoCodesIsOneWrongChoiceAndAnswersTheContinuePrompt) {
   }
 }
 
-std::size_t occurrences(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 // Keys typed while nobody reads them wait as in the PC's keyboard buffer:
 // fifteen of them; each one more is lost with a beep. A wrong choice with
@@ -233,15 +214,15 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
 TEST(KeyboardBuffer, HoldsFifteenKeysAndBeepsForEachKeyMore) {
   Session p(texts::kFastClock);
   ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-  Screen& s = p.screen;
+  Screen& s = p.s;
   s.send("7" + std::string(30, 'x'));
   ASSERT_NO_FATAL_FAILURE(reach_menu(s));
-  EXPECT_EQ(occurrences(s.raw(), kChoiceError), 8u);
+  EXPECT_EQ(count(s.raw(), kChoiceError), 8u);
   EXPECT_EQ(s.bells(), 8 * 4 + 15);
   // Through a pipe nothing is lost: every key is a choice or an answer.
   auto run = harness::run_piped("Ivan\n7" + std::string(30, 'x'), {.child = {.faketime = texts::kFastClock}});
   expect_exit_code(run.status, 0);
-  EXPECT_EQ(occurrences(run.output, kChoiceError), 16u);
+  EXPECT_EQ(count(run.output, kChoiceError), 16u);
 }
 
 TEST(MenuPiped, TranscriptIsTheTextsInOrder) {
@@ -285,7 +266,7 @@ TEST(MenuScreen, TerminalIsGivenBackOnEveryWayOut) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Session p;
-    Screen& s = p.screen;
+    Screen& s = p.s;
     if (c.at_menu)
       ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
     else

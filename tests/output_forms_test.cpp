@@ -63,11 +63,6 @@ const std::vector<Case> kCases = {
     {"TermUnset", {}, {"TERM", "NO_COLOR"}, Form::plain},
 };
 
-int count(std::string_view haystack, std::string_view needle) {
-  int n = 0;
-  for (std::size_t at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + 1)) ++n;
-  return n;
-}
 
 // The first cell of the first row that starts with text (trailing blanks
 // aside), as {row, column}; nullopt if no row does.
@@ -109,7 +104,7 @@ class OutputForms : public testing::TestWithParam<Case> {
   void await_text(const std::string& text) { ::await_text(s(), text); }
   // Counts in the raw output, which scrolling cannot take away.
   void await_sent(const std::string& text, int times) {
-    await(std::to_string(times) + " x \"" + text + "\"", [&] { return count(s().raw(), text) >= times; });
+    await(std::to_string(times) + " x \"" + text + "\"", [&] { return count(s().raw(), text) >= static_cast<std::size_t>(times); });
   }
 
   std::unique_ptr<Screen> s_;

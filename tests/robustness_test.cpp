@@ -79,15 +79,7 @@ double reaped_children_cpu_ms() {
 // ---------------------------------------------------------------------------
 // Small helpers.
 
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
-std::size_t count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-  return n;
-}
 
 std::string regex_literal(const std::string& text) {
   static const std::string special = "\\^$.|?*+()[]{}/";
@@ -101,9 +93,6 @@ std::string regex_literal(const std::string& text) {
 
 Child servisy_at(const std::string& clock) { return Child{.faketime = clock}; }
 
-bool raw_has(Screen& s, const std::string& text, int timeout_ms = kWait) {
-  return s.wait_until([&] { return s.raw().find(text) != std::string::npos; }, timeout_ms);
-}
 
 // Where a person may be when they leave, reached in the terminal.
 enum class Where { name_line, menu, guessing, timer };
@@ -113,18 +102,13 @@ void PrintTo(Where where, std::ostream* out) {
   *out << names[static_cast<int>(where)];
 }
 
-void answer_name(Screen& s) {
-  ASSERT_NO_FATAL_FAILURE(reach_name_prompt(s));
-  s.send("Ivan\r");
-  ASSERT_TRUE(s.wait_until([&] { return harness::at_menu(s); }, kWait)) << s.screen_text();
-}
 
 void go_to(Screen& s, Where where) {
   if (where == Where::name_line) {
     ASSERT_NO_FATAL_FAILURE(reach_name_prompt(s));
     return;
   }
-  answer_name(s);
+  enter_name(s);
   if (where == Where::guessing) {
     s.send("1");
     ASSERT_TRUE(s.wait_until([&] { return harness::at_line_read(s, "->"); }, kWait)) << s.screen_text();
@@ -255,7 +239,7 @@ class JobControl : public ::testing::TestWithParam<std::string> {
     // The shell's own modes, for comparing after the stop.
     send_line("S=$(stty -g)");
     send_line(std::string("LD_PRELOAD=") + FAKETIME_LIBRARY + " " + SERVISY_BINARY);
-    answer_name(*shell_);
+    enter_name(*shell_);
     if (HasFatalFailure()) return;
     auto pid = servisy_in_session(shell_->pid());
     ASSERT_TRUE(pid.has_value()) << "no servisy under the shell";
@@ -382,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(Robustness, JobControl, ::testing::Values("bash", "dash
 // rest is far from over when the harness looks.
 TEST(Delays, ASignalInTheMiddleLeavesOnlyTheRestToSleep) {
   Screen s(servisy_at(texts::clock_running("0.001")));
-  ASSERT_NO_FATAL_FAILURE(answer_name(s));
+  ASSERT_NO_FATAL_FAILURE(enter_name(s));
   s.send("3");
   ASSERT_TRUE(raw_has(s, texts::kInstruction)) << visible(s.raw());
   std::optional<std::chrono::nanoseconds> first;
@@ -408,7 +392,7 @@ TEST(JobControlOnItsOwn, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
   for (bool in_timer : {false, true}) {
     SCOPED_TRACE(in_timer ? "in the countdown" : "at the menu");
     Screen s(Child{.argv = {JOB_LEADER, SERVISY_BINARY}, .faketime = texts::kFrozenClock});
-    ASSERT_NO_FATAL_FAILURE(answer_name(s));
+    ASSERT_NO_FATAL_FAILURE(enter_name(s));
     const std::optional<pid_t> pid = servisy_in_session(s.pid());
     ASSERT_TRUE(pid.has_value());
     if (in_timer) {
@@ -472,7 +456,7 @@ TEST(IgnoredSignals, StayIgnored) {
   Child child = servisy_at(texts::kFrozenClock);
   child.argv = {"/bin/sh", "-c", std::string("trap '' HUP INT TSTP; exec ") + SERVISY_BINARY};
   Screen s(child);
-  ASSERT_NO_FATAL_FAILURE(answer_name(s));
+  ASSERT_NO_FATAL_FAILURE(enter_name(s));
   s.kill(SIGHUP);
   // The terminal passes keys on in order: by the time "7" is read, Ctrl-C
   // and Ctrl-Z have been sent as signals, and ignored.
@@ -621,7 +605,7 @@ TEST(BadInput, EveryByteAsTheMenuKey) {
   EXPECT_EQ(count(run.output, texts::kDeal), 1u);
   EXPECT_EQ(count(run.output, texts::kWarning), 1u);
   EXPECT_EQ(count(run.output, texts::kPriceAsk), 1u);
-  EXPECT_TRUE(ends_with(run.output, kMenuRule + "5")) << visible(run.output);
+  EXPECT_TRUE(run.output.ends_with(kMenuRule + "5")) << visible(run.output);
 }
 
 TEST(BadInput, NamesThatDoNotFit) {
@@ -645,7 +629,7 @@ TEST(BadInput, NamesThatDoNotFit) {
     EXPECT_NE(run.output.find("\n" + texts::greeting(c.greeted) + "\n"), std::string::npos)
         << visible(run.output.substr(0, 400));
     // Only "5", the next key after the line, was taken as the menu key.
-    EXPECT_TRUE(ends_with(run.output, kMenuRule + "5")) << visible(run.output);
+    EXPECT_TRUE(run.output.ends_with(kMenuRule + "5")) << visible(run.output);
   }
 }
 
@@ -824,7 +808,7 @@ TEST(BadInput, CalculatorNumbers) {
         harness::run_piped("Ivan\n4" + c.price + "\n" + c.amount + "\n", {.child = servisy_at(texts::kFastClock)});
     ASSERT_FALSE(run.timed_out);
     expect_exit_code(run.status, 0);
-    EXPECT_TRUE(ends_with(run.output, expected)) << visible(run.output);
+    EXPECT_TRUE(run.output.ends_with(expected)) << visible(run.output);
   }
 }
 

@@ -50,23 +50,6 @@ using texts::kUnused;
 using texts::kWarning;
 using texts::kWon21;
 
-// await for row r to be exactly `text`.
-void await_row(Screen& s, int r, std::string_view text, int ms = kWait) {
-  await(s, "row " + std::to_string(r) + " \"" + std::string(text) + "\"", [&] { return s.row(r) == text; }, ms);
-}
-
-// The first (or last) row that begins with the prefix; 0 when there is none.
-int find_row(const Screen& s, std::string_view prefix, bool last = false) {
-  int found = 0;
-  for (int r = 1; r <= Screen::kRows; ++r) {
-    if (s.row(r).starts_with(prefix)) {
-      found = r;
-      if (!last) break;
-    }
-  }
-  return found;
-}
-
 // Every cell of the row's text has this colour and blink.
 void expect_style(const Screen& s, int r, Colour fg, bool blink) {
   std::size_t length = s.row(r).size();
@@ -81,40 +64,6 @@ void expect_style(const Screen& s, int r, Colour fg, bool blink) {
 void expect_rows_empty(const Screen& s, int from, int to) {
   for (int r = from; r <= to; ++r) EXPECT_EQ(s.row(r), "") << "row " << r;
 }
-
-// The program started at a frozen moment (or on a given libfaketime clock),
-// past the name prompt and at the menu.
-struct Session {
-  Screen s;
-
-  explicit Session(std::time_t start) : Session(model::faketime_at(start)) {}
-  explicit Session(const std::string& faketime) : s(Child{.faketime = faketime}) {
-    // Typed once the program waits for it, as a person would see it.
-    await(s, "the name prompt", [&] { return harness::at_name_prompt(s); });
-    s.clear_raw();
-    s.send("Ivan\r");
-    await_menu();
-  }
-
-  void await_menu() {
-    await(s, "the menu", [&] { return s.raw().find(kBottomRule) != std::string::npos && harness::at_menu(s); });
-  }
-
-  // From the closing of a service back to the menu.
-  void carry_on() {
-    await_text(s, kContinue);
-    s.clear_raw();
-    s.send(" ");
-    await_menu();
-  }
-
-  // Types a line into the read that follows the prompt at row r.
-  void type_line_at(int r, const std::string& text) {
-    await(s, "a line read after the prompt on row " + std::to_string(r),
-          [&] { return harness::at_line_read(s, "->") && s.cursor().row == r; });
-    s.send(text + "\r");
-  }
-};
 
 // The sessions stand at a closing prompt: it must wait for a key (a closing
 // that took none goes on to the menu's pause, a sleep, and the continue
@@ -155,6 +104,7 @@ std::string other_than(int n, int k) { return std::to_string((n + k - 1) % 10 + 
 TEST(Guess, ThreeMissesLoseAndOneFreshKeyCloses) {
   const int n = model::hidden_number(model::kBaseTime);
   Session g(model::kBaseTime);
+  g.enter_name();
   start_guess(g);
   Screen& s = g.s;
   // The menu is gone: the game opens on a cleared screen.
@@ -197,6 +147,7 @@ TEST(Guess, AHitAtTheFirstAttemptWinsInBlinkingRed) {
                              : model::kBaseTime;
     std::string entry = c.entry(model::hidden_number(t));
     Session g(t);
+    g.enter_name();
     start_guess(g);
     Screen& s = g.s;
     s.send(entry + "\r");
@@ -212,6 +163,7 @@ TEST(Guess, AHitAtTheFirstAttemptWinsInBlinkingRed) {
 TEST(Guess, ASecondGameInTheSameRunOpensInLightGrey) {
   const int n = model::hidden_number(model::kBaseTime);
   Session g(model::kBaseTime);
+  g.enter_name();
   start_guess(g);
   Screen& s = g.s;
   expect_style(s, 2, palette(2), false);
@@ -234,6 +186,7 @@ TEST(Guess, AnEntryWithoutANumberIsAMissAndTheNextWaitsForFreshKeys) {
   for (const std::string entry : {"-", "abc"}) {
     SCOPED_TRACE("entry \"" + entry + "\"");
     auto g = std::make_unique<Session>(model::kBaseTime);
+    g->enter_name();
     start_guess(*g);
     Screen& s = g->s;
     bool waited = true;
@@ -260,6 +213,7 @@ TEST(Guess, ANumberBeyondSixteenBitsDoesNotWrapIntoTheHiddenOne) {
   for (const std::string entry : {"65539", "-65533"}) {
     SCOPED_TRACE(entry);
     Session g(t);
+    g.enter_name();
     start_guess(g);
     Screen& s = g.s;
     s.send(entry + "\r");
@@ -330,6 +284,8 @@ TEST(TwentyOne, EachWayToEndAGameGivesItsVerdict) {
     for (int k = 1; k <= game.questions(); ++k) answers.push_back(k == c.stop_at ? "n" : "y");
 
     auto g = std::make_unique<Session>(t);
+
+    g->enter_name();
     Screen& s = g->s;
     const int bells = s.bells();
     s.send("2");
@@ -362,6 +318,7 @@ TEST(TwentyOne, TheLineEndTheCalculatorLeavesAnswersTheFirstQuestion) {
   SCOPED_TRACE("start " + model::faketime_at(t));
   const model::Game21 game = model::play_21(t, 2);
   Session g(t);
+  g.enter_name();
   Screen& s = g.s;
   s.send("4");
   await_text(s, kPriceAsk);
@@ -458,6 +415,7 @@ void start_countdown(Session& g) {
 
 TEST(Countdown, AKeyStopsItAndOneMoreKeyCloses) {
   Session g(model::kBaseTime);
+  g.enter_name();
   Screen& s = g.s;
   start_countdown(g);
   expect_rows_empty(s, 4, Screen::kRows);  // the menu is gone, no tick yet
@@ -476,6 +434,7 @@ TEST(Countdown, AKeyStopsItAndOneMoreKeyCloses) {
 TEST(Countdown, RunsItsThreeMinutesOnAFastClockThenWaitsForAKey) {
   // A hundred times faster: the three minutes take under two seconds.
   Session g(kFastClock);
+  g.enter_name();
   Screen& s = g.s;
   s.clear_raw();
   start_countdown(g);
@@ -538,6 +497,7 @@ TEST(Calculator, WorksOutTheCost) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Session g(model::kBaseTime);
+    g.enter_name();
     Screen& s = g.s;
     s.send("4");
     await_text(s, kPriceAsk);
@@ -571,6 +531,7 @@ TEST(EveryService, IsFollowedByASecondsPause) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session g(model::kBaseTime);
+    g.enter_name();
     g.s.send(c.keys);
     auto slept = sleep_before(g.s, kContinue);
     ASSERT_TRUE(slept.has_value()) << "no pause before the continue prompt";

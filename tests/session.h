@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 
 #include "expect.h"
 #include "pty_screen.h"
+#include "generator_model.h"
 #include "texts.h"
 #include "waiting.h"
 
@@ -36,6 +38,78 @@ inline void reach_menu(harness::Screen& s) {
   ASSERT_TRUE(s.wait_until([&] { return harness::at_menu(s); }, kWait)) << "not waiting at the menu:\n"
                                                                         << s.screen_text();
 }
+
+// await for row r to be exactly `text`.
+inline void await_row(harness::Screen& s, int r, std::string_view text, int ms = kWait) {
+  await(s, "row " + std::to_string(r) + " \"" + std::string(text) + "\"", [&] { return s.row(r) == text; }, ms);
+}
+// Until the raw output holds `text`; false if it never came.
+inline bool raw_has(harness::Screen& s, const std::string& text, int ms = kWait) {
+  return s.wait_until([&] { return s.raw().find(text) != std::string::npos; }, ms);
+}
+// Blocked reading its input, with everything it wrote before that on the screen.
+inline void settle(harness::Screen& s) {
+  await(s, "a read of the input", [&] { return harness::waiting_for_input(s); });
+}
+
+// The first (or last) row that begins with the prefix; 0 when there is none.
+inline int find_row(const harness::Screen& s, std::string_view prefix, bool last = false) {
+  int found = 0;
+  for (int r = 1; r <= harness::Screen::kRows; ++r) {
+    if (s.row(r).starts_with(prefix)) {
+      found = r;
+      if (!last) break;
+    }
+  }
+  return found;
+}
+
+// How many times `what` stands in `text`, none overlapping.
+inline std::size_t count(std::string_view text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// The name typed once its prompt waits for it; then the menu waits.
+inline void enter_name(harness::Screen& s, const std::string& name = "Ivan") {
+  await(s, "the name prompt", [&] { return harness::at_name_prompt(s); });
+  s.send(name + "\r");
+  await(s, "the menu", [&] { return harness::at_menu(s); });
+}
+
+// The program in the terminal, driven as a person at the keyboard: started
+// on a libfaketime clock (frozen at the tests' moment unless told), or at
+// a moment of its own.
+struct Session {
+  explicit Session(const harness::Child& child) : s(child) {}
+  explicit Session(const std::string& faketime = texts::kFrozenClock) : Session(harness::Child{.faketime = faketime}) {}
+  explicit Session(std::time_t start) : Session(model::faketime_at(start)) {}
+
+  void enter_name(const std::string& name = "Ivan") { ::enter_name(s, name); }
+
+  // The menu shown anew since the raw output was last cleared, and waiting.
+  void await_menu() {
+    await(s, "the menu", [&] { return s.raw().find(texts::kBottomRule) != std::string::npos && harness::at_menu(s); });
+  }
+
+  // From the closing of an entertainment back to the menu.
+  void carry_on() {
+    await_text(s, texts::kContinue);
+    s.clear_raw();
+    s.send(" ");
+    await_menu();
+  }
+
+  // Types a line into the read that follows the prompt at row r.
+  void type_line_at(int r, const std::string& text) {
+    await(s, "a line read after the prompt on row " + std::to_string(r),
+          [&] { return harness::at_line_read(s, "->") && s.cursor().row == r; });
+    s.send(text + "\r");
+  }
+
+  harness::Screen s;
+};
 
 // Watches the program until `text` shows: the longest sleep it was seen in
 // on the way, or nullopt if it never slept.
