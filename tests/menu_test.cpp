@@ -248,40 +248,4 @@ TEST(MenuPiped, TranscriptIsTheTextsInOrder) {
   }
 }
 
-TEST(MenuScreen, TerminalIsGivenBackOnEveryWayOut) {
-  struct Case {
-    const char* what;
-    bool at_menu;      // else in the name line
-    std::string keys;  // typed, then
-    int sent;          // this signal sent to the program (0: none)
-    int dies_of;       // 0: exit status 0
-  };
-  const std::vector<Case> cases = {
-      {"5 at the menu", true, "5", 0, 0},
-      {"Ctrl-C at the menu", true, "\x03", 0, SIGINT},
-      {"SIGTERM at the menu", true, "", SIGTERM, SIGTERM},
-      {"SIGHUP at the menu", true, "", SIGHUP, SIGHUP},
-      {"Ctrl-C in the name line", false, "\x03", 0, SIGINT},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Session p;
-    Screen& s = p.s;
-    if (c.at_menu)
-      ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-    else
-      ASSERT_NO_FATAL_FAILURE(reach_name_prompt(s));
-    if (!c.keys.empty()) s.send(c.keys);
-    if (c.sent != 0) s.kill(c.sent);
-    if (c.dies_of != 0)
-      expect_signal(s.wait_exit(), c.dies_of);
-    else
-      expect_exit_code(s.wait_exit(), 0);
-
-    // In the name line the terminal itself echoes Ctrl-C as "^C", and that
-    // may come after the program's last bytes.
-    expect_terminal_given_back(s, true);
-  }
-}
-
 }  // namespace

@@ -1,0 +1,287 @@
+// Stops and resumes, under shells with job control and under a leader that
+// leaves the terminal alone, and the signals a session meets on the way.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "expect.h"
+#include "faketime.h"
+#include "generator_model.h"
+#include "proc.h"
+#include "pty_screen.h"
+#include "run_piped.h"
+#include "session.h"
+#include "texts.h"
+#include "waiting.h"
+#include "robustness.h"
+
+namespace {
+
+using namespace robustness;
+
+// ---------------------------------------------------------------------------
+// Suspend and resume under a shell with job control.
+
+// bash puts its own modes back when a job stops, which would hide a program
+// that left the terminal in key mode; dash leaves the terminal alone, so
+// there the modes the shell sees are the ones the program left.
+class JobControl : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    Child shell{.argv = {GetParam(), "-i"},
+                .env = {{"PS1", "PS> "}, {"HISTFILE", ""}},
+                // The clock is for servisy only; no start-up files.
+                .unset_env = {"LD_PRELOAD", "ENV", "BASH_ENV", "PROMPT_COMMAND"},
+                .faketime = texts::kFrozenClock};
+    if (GetParam() == "bash") shell.argv = {"bash", "--norc", "--noprofile", "-i"};
+    shell_.emplace(shell);
+    ASSERT_TRUE(raw_has(*shell_, "PS> ")) << visible(shell_->raw());
+    // The shell's own modes, for comparing after the stop.
+    send_line("S=$(stty -g)");
+    send_line(std::string("LD_PRELOAD=") + FAKETIME_LIBRARY + " " + SERVISY_BINARY);
+    enter_name(*shell_);
+    if (HasFatalFailure()) return;
+    auto pid = servisy_in_session(shell_->pid());
+    ASSERT_TRUE(pid.has_value()) << "no servisy under the shell";
+    pid_ = *pid;
+  }
+
+  void TearDown() override {
+    // It runs in its own process group, out of reach of the harness's kill;
+    // only if it is still the same process.
+    if (pid_ > 0 && shell_ && servisy_in_session(shell_->pid()) == pid_) {
+      kill(pid_, SIGKILL);
+      // The shell reaps it; then what libfaketime kept for it can go.
+      shell_->wait_until([&] { char state = proc_state(pid_); return state == '?' || state == 'Z'; });
+      harness::forget_faketime_files(pid_);
+    }
+  }
+
+  void send_line(const std::string& line) { shell_->send(line + "\r"); }
+
+  // Runs `test` in the shell and waits for its answer: the command prints
+  // "<tag>yes" or "<tag>no", with the tag made by arithmetic so that the
+  // echoed command line itself does not match.
+  bool shell_says(const std::string& test) {
+    static int n = 0;
+    ++n;
+    std::string tag = "R" + std::to_string(n) + "_";
+    shell_->clear_raw();
+    send_line("if " + test + "; then echo R$((" + std::to_string(n) + "))_yes; else echo R$((" + std::to_string(n) +
+              "))_no; fi");
+    bool answered = shell_->wait_until([&] {
+      return shell_->raw().find(tag + "yes") != std::string::npos || shell_->raw().find(tag + "no") != std::string::npos;
+    });
+    EXPECT_TRUE(answered) << visible(shell_->raw());
+    return shell_->raw().find(tag + "yes") != std::string::npos;
+  }
+
+  // Ctrl-Z: the program must give the screen back before it stops.
+  void suspend() {
+    shell_->clear_raw();
+    shell_->send("\x1a");
+    ASSERT_TRUE(raw_has(*shell_, "Stopped")) << visible(shell_->raw());
+    ASSERT_TRUE(raw_has(*shell_, "PS> ")) << visible(shell_->raw());
+    EXPECT_EQ(proc_state(pid_), 'T');
+    std::string raw = shell_->raw();
+    EXPECT_LT(raw.find(texts::kRelease), raw.find("Stopped")) << visible(raw);
+    EXPECT_TRUE(shell_->cursor_visible());
+    // Canonical mode with echo, as the shell had it before the program ran.
+    EXPECT_TRUE(shell_says("[ \"$(stty -g)\" = \"$S\" ]"));
+    EXPECT_TRUE(shell_says("stty -a | tr ' ;' '\\n\\n' | grep -qx icanon && stty -a | tr ' ;' '\\n\\n' | grep -qx echo"));
+  }
+
+  // fg: waits until the program runs again.
+  void resume() {
+    shell_->clear_raw();
+    send_line("fg");
+    EXPECT_TRUE(shell_->wait_until([&] { return proc_state(pid_) != 'T'; })) << "still stopped";
+  }
+
+  std::optional<Screen> shell_;
+  pid_t pid_ = -1;
+};
+
+TEST_P(JobControl, SuspendAtMenuAndResumeTakesKeysAgain) {
+  ASSERT_NO_FATAL_FAILURE(suspend());
+  resume();
+  // Waiting again: one key, no Enter, reaches the menu.
+  ASSERT_TRUE(shell_->wait_until([&] { return harness::waiting_for_input(*shell_); }, kWait)) << visible(shell_->raw());
+  shell_->send("7");
+  EXPECT_TRUE(shell_->wait_for(texts::kChoiceError)) << shell_->screen_text();
+  termios modes = shell_->slave_modes();
+  EXPECT_EQ(modes.c_lflag & (ICANON | ECHO), 0u);
+}
+
+TEST_P(JobControl, SuspendInTimerAndResumeHidesTheCursorAgain) {
+  shell_->send("3");
+  ASSERT_TRUE(shell_->wait_until(
+      [&] { return !shell_->cursor_visible() && shell_->screen_text().find("0: 0") != std::string::npos; }, 8000))
+      << shell_->screen_text();
+  ASSERT_NO_FATAL_FAILURE(suspend());
+  resume();
+  EXPECT_TRUE(shell_->wait_until([&] { return !shell_->cursor_visible(); })) << visible(shell_->raw());
+}
+
+// The console holds the line being typed: a stop and a resume lose none of it.
+TEST_P(JobControl, SuspendInALineReadKeepsWhatWasTyped) {
+  shell_->send("4");
+  ASSERT_TRUE(shell_->wait_for(texts::kPriceAsk)) << shell_->screen_text();
+  shell_->send("2.55\x7f");
+  ASSERT_TRUE(shell_->wait_until([&] { return shell_->cursor().col == 6; })) << shell_->screen_text();
+  ASSERT_NO_FATAL_FAILURE(suspend());
+  resume();
+  shell_->wait_until([&] { return (shell_->slave_modes().c_lflag & ICANON) == 0; });
+  shell_->send(" 3\r");
+  EXPECT_TRUE(shell_->wait_for("Stoimost':7.50")) << shell_->screen_text();
+}
+
+TEST_P(JobControl, ContinuedInTheBackgroundItDoesNotSpin) {
+  ASSERT_NO_FATAL_FAILURE(suspend());
+  shell_->clear_raw();
+  send_line("bg");
+  ASSERT_TRUE(raw_has(*shell_, "PS> ")) << visible(shell_->raw());
+  // Settled: stopped at the terminal, or waiting for it.
+  ASSERT_TRUE(shell_->wait_until(
+      [&] { return proc_state(pid_) == 'T' || harness::blocked_reading_stdin(pid_); }, kWait))
+      << "state " << proc_state(pid_);
+  double before = proc_cpu_ms(pid_);
+  shell_->pump(1000);
+  double used = proc_cpu_ms(pid_) - before;
+  EXPECT_LT(used, 20.0) << "state " << proc_state(pid_);
+  // Back in front, it still works and ends normally.
+  resume();
+  ASSERT_TRUE(shell_->wait_until([&] { return harness::waiting_for_input(*shell_); }, kWait)) << visible(shell_->raw());
+  shell_->send("5");
+  ASSERT_TRUE(raw_has(*shell_, "PS> ")) << visible(shell_->raw());
+  EXPECT_TRUE(shell_says("[ $? -eq 0 ]"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, JobControl, ::testing::Values("bash", "dash"),
+                         [](const ::testing::TestParamInfo<std::string>& row) { return row.param; });
+
+// A handled signal (here SIGCONT) cuts the countdown's first sleep short:
+// the program sleeps again for the rest of its second, no tick comes early. On
+// a clock slowed a thousand times a second is a quarter of an hour, so the
+// rest is far from over when the harness looks.
+TEST(Delays, ASignalInTheMiddleLeavesOnlyTheRestToSleep) {
+  Screen s(servisy_at(texts::clock_running("0.001")));
+  ASSERT_NO_FATAL_FAILURE(enter_name(s));
+  s.send("3");
+  ASSERT_TRUE(raw_has(s, texts::kInstruction)) << visible(s.raw());
+  std::optional<std::chrono::nanoseconds> first;
+  await(s, "the first second's sleep", [&] { return (first = harness::asleep_for(s)).has_value(); });
+  const std::size_t before = s.raw().size();
+  const std::optional<pid_t> pid = harness::program_in(s);
+  ASSERT_TRUE(pid.has_value());
+  kill(*pid, SIGCONT);
+  std::optional<std::chrono::nanoseconds> rest;
+  await(s, "a sleep for the rest", [&] {
+    rest = harness::asleep_for(s);
+    return (rest && *rest < *first) || s.raw().find(kFirstTick, before) != std::string::npos;
+  });
+  EXPECT_EQ(s.raw().find(kFirstTick, before), std::string::npos) << "a tick came early";
+  ASSERT_TRUE(rest.has_value());
+  EXPECT_GT(*rest, *first / 2);
+}
+
+// Under a leader that leaves the terminal as the job left it (a shell would
+// put its own modes back), the terminal after a stop and after the resume
+// is the program's own doing.
+TEST(JobControlOnItsOwn, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
+  for (bool in_timer : {false, true}) {
+    SCOPED_TRACE(in_timer ? "in the countdown" : "at the menu");
+    Screen s(Child{.argv = {JOB_LEADER, SERVISY_BINARY}, .faketime = texts::kFrozenClock});
+    ASSERT_NO_FATAL_FAILURE(enter_name(s));
+    const std::optional<pid_t> pid = servisy_in_session(s.pid());
+    ASSERT_TRUE(pid.has_value());
+    if (in_timer) {
+      s.send("3");
+      ASSERT_TRUE(raw_has(s, tick_bytes(1))) << visible(s.raw());
+      ASSERT_FALSE(s.cursor_visible());
+    }
+    const termios taken = s.slave_modes();
+    kill(-*pid, SIGTSTP);  // as the terminal's Ctrl-Z sends it, to the job
+    await(s, "the stop", [&] { return proc_state(*pid) == 'T'; });
+    s.read_pending();
+    expect_same_modes(s.modes_before(), s.slave_modes());
+    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_TRUE(s.raw().ends_with(texts::kRelease)) << visible(s.raw());
+    kill(-*pid, SIGCONT);
+    await(s, "the terminal taken again", [&] { return proc_state(*pid) != 'T' && (s.slave_modes().c_lflag & ICANON) == 0; });
+    expect_same_modes(taken, s.slave_modes());
+    if (in_timer) {
+      await(s, "the cursor hidden again", [&] { return !s.cursor_visible(); });
+      s.send("x");
+      await_text(s, texts::kReveal);
+    } else {
+      s.send("4");
+      await_text(s, texts::kPriceAsk);
+    }
+    kill(*pid, SIGKILL);
+    s.wait_exit(kWait);
+    harness::forget_faketime_files(*pid);
+  }
+}
+
+// Started straight from the terminal (xterm -e, ssh -t, exec) the program is
+// the session's leader: nobody could continue it, so the kernel drops the
+// stop. Ctrl-Z must then leave it as it was, keys and cursor.
+TEST(CtrlZWithNothingToStopIt, LeavesTheProgramAsItWas) {
+  for (Where where : {Where::menu, Where::timer}) {
+    SCOPED_TRACE(::testing::PrintToString(where));
+    Screen s(servisy_at(texts::kFrozenClock));
+    go_to(s, where);
+    if (HasFatalFailure()) return;
+    s.clear_raw();
+    s.send("\x1a");
+    // The screen given back for the stop, which the kernel then drops.
+    ASSERT_TRUE(raw_has(s, texts::kRelease)) << visible(s.raw());
+    if (where == Where::timer) {
+      EXPECT_TRUE(s.wait_until([&] { return !s.cursor_visible(); }, kWait)) << "cursor shown; " << visible(s.raw());
+      EXPECT_NE(proc_state(s.pid()), 'T');
+      continue;
+    }
+    ASSERT_TRUE(s.wait_until([&] { return harness::waiting_for_input(s); }, kWait)) << visible(s.raw());
+    EXPECT_NE(proc_state(s.pid()), 'T');
+    EXPECT_EQ(s.slave_modes().c_lflag & (ICANON | ECHO), 0u) << "the terminal is left in canonical mode with echo";
+    s.send("7");
+    EXPECT_TRUE(s.wait_for(texts::kChoiceError)) << s.screen_text();
+  }
+}
+
+// Started under nohup, or with Ctrl-C and Ctrl-Z ignored by whoever started it: the
+// program keeps the ignored signals ignored instead of dying of them.
+TEST(IgnoredSignals, StayIgnored) {
+  Child child = servisy_at(texts::kFrozenClock);
+  child.argv = {"/bin/sh", "-c", std::string("trap '' HUP INT TSTP; exec ") + SERVISY_BINARY};
+  Screen s(child);
+  ASSERT_NO_FATAL_FAILURE(enter_name(s));
+  s.kill(SIGHUP);
+  // The terminal passes keys on in order: by the time "7" is read, Ctrl-C
+  // and Ctrl-Z have been sent as signals, and ignored.
+  s.send("\x03\x1a" "7");
+  ASSERT_TRUE(s.wait_for(texts::kChoiceError, kWait)) << s.screen_text();
+  ASSERT_FALSE(s.exited()) << "raw status " << s.wait_exit(0).value_or(-1);
+  EXPECT_NE(proc_state(s.pid()), 'T');
+  ASSERT_TRUE(s.wait_for(texts::kContinue)) << s.screen_text();
+  s.send("x");
+  s.send("5");
+  expect_exit_code(s.wait_exit(), 0);
+}
+
+}  // namespace
