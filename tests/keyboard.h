@@ -1,0 +1,80 @@
+// What the keyboard tests share: a program in a locale, the terminal in
+// key mode, the greeted name, and the countdown's ticks in the bytes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "expect.h"
+#include "proc.h"
+#include "pty_screen.h"
+#include "run_piped.h"
+#include "session.h"
+#include "texts.h"
+#include "waiting.h"
+
+namespace keyboard {
+
+using harness::Child;
+using harness::Pos;
+using harness::Screen;
+using texts::greeting;
+using texts::kNamePrompt;
+
+inline const std::string kUtf8 = "C.UTF-8";
+inline const std::string kPlainC = "C";
+
+inline Child in_locale(const std::string& locale, std::string faketime = texts::kFrozenClock) {
+  return Child{.env = {{"LANG", locale}}, .unset_env = {"LC_ALL", "LC_CTYPE"}, .faketime = std::move(faketime)};
+}
+
+// The program has the terminal in key mode: what is typed now waits for
+// the program's own reads (before, the terminal's line discipline would
+// take it).
+inline void await_key_mode(Screen& s) {
+  await(s, "the terminal in key mode", [&] { return (s.slave_modes().c_lflag & ICANON) == 0; });
+}
+
+// The name in the greeting, also where the greeting wraps.
+inline std::string greeted_name(const Screen& s) {
+  const std::string start = "Privetstvuy ";
+  int r = find_row(s, start);
+  if (r == 0) return "(no greeting)";
+  // A full row goes on in the next (the row's text is UTF-8).
+  auto full = [](const std::string& row) {
+    return std::count_if(row.begin(), row.end(), [](char c) { return (c & 0xc0) != 0x80; }) == Screen::kCols;
+  };
+  std::string text = s.row(r);
+  while (full(s.row(r)) && r < Screen::kRows) text += s.row(++r);
+  std::size_t end = text.find("!Vam");
+  return end == std::string::npos ? text : text.substr(start.size(), end - start.size());
+}
+
+// The guessing game's first prompt, waiting for the first guess.
+inline void reach_guessing(Screen& s) {
+  await_key_mode(s);
+  s.send("Ivan\r1");
+  await_text(s, texts::kGuessLine2);
+  settle(s);
+}
+
+// Every tick of the countdown begins with this move.
+inline const std::string kTickMove = "\x1b[3;1H";
+// The countdown's tick "0: n" has been written. It is awaited in the bytes,
+// not on the screen, where the next tick may replace it before a test on a
+// loaded machine gets to look.
+inline void await_tick(Screen& s, int second) {
+  const std::string tick = texts::tick(second) + "\r\n";
+  await(s, "the tick \"" + tick + "\"", [&] { return s.raw().find(tick) != std::string::npos; });
+}
+
+// Two menus on the screen: the one before the key and the one after it.
+inline bool menu_shown_again(const Screen& s) {
+  return s.screen_text().find(texts::kBottomRule) != s.screen_text().rfind(texts::kBottomRule);
+}
+
+}  // namespace keyboard

@@ -1,0 +1,150 @@
+// Keys as the PC had them: a UTF-8 character one key, kbhit that sees only
+// keys, and no C1 control from a typed name reaching the terminal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "expect.h"
+#include "proc.h"
+#include "pty_screen.h"
+#include "run_piped.h"
+#include "session.h"
+#include "texts.h"
+#include "waiting.h"
+#include "keyboard.h"
+
+namespace {
+
+using namespace keyboard;
+
+// ---------------------------------------------------------------------------
+// A UTF-8 character is one key.
+
+TEST(Utf8Keys, OneCharacterIsOneKeyAtTheMenuInAUtf8LocaleOnly) {
+  for (const std::string& locale : {kUtf8, kPlainC}) {
+    SCOPED_TRACE(locale);
+    Screen s(in_locale(locale));
+    await_key_mode(s);
+    s.send("Ivan\r");
+    await_text(s, texts::kBottomRule);
+    settle(s);
+    s.send("д");
+    if (locale == kPlainC) {  // two keys: the second byte answers the continue prompt
+      await(s, "the menu again", [&] { return menu_shown_again(s); });
+      continue;
+    }
+    await_text(s, texts::kContinue);
+    settle(s);
+    EXPECT_FALSE(menu_shown_again(s)) << "the continue prompt waits for a key of its own";
+    s.send(" ");
+    await(s, "the menu again", [&] { return menu_shown_again(s); });
+  }
+}
+
+// Where the locale says nothing (unset, the C locale, one the machine
+// lacks), the terminal's own word counts: on a UTF-8 terminal (IUTF8) a
+// character typed is one key, echoed, erased and greeted whole.
+TEST(Utf8Keys, ATerminalThatSaysUtf8IsTakenAtItsWordWhereTheLocaleSaysNothing) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> lang;
+    bool iutf8;
+  };
+  const Case cases[] = {
+      {"LANG unset", std::nullopt, true},
+      {"LANG=C", "C", true},
+      {"a locale the machine lacks", "ru_RU.UTF-8", true},
+      {"a UTF-8 locale on a terminal that says nothing", kUtf8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Child child = in_locale(c.lang.value_or(""));
+    if (!c.lang) child.env.clear(), child.unset_env.push_back("LANG");
+    child.argv = {"/bin/sh", "-c", std::string("stty ") + (c.iutf8 ? "" : "-") + "iutf8 && exec \"$0\"", SERVISY_BINARY};
+    Screen s(child);
+    await_key_mode(s);
+    // Eight erases take back "Петрович" and nothing of the prompt.
+    s.send("Иван Петрович\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f");
+    settle(s);
+    EXPECT_EQ(s.row(1), kNamePrompt + "Иван");
+    s.send("\r");
+    await_text(s, texts::kBottomRule);
+    EXPECT_EQ(greeted_name(s), "Иван ");
+  }
+}
+
+TEST(Utf8Keys, TheEchoOfACharacterIsWholeInOneColourSequence) {
+  Screen s(in_locale(kUtf8));
+  reach_guessing(s);
+  s.clear_raw();
+  s.send("д");
+  settle(s);
+  EXPECT_NE(s.raw().find("\x1b[32m" "д" "\x1b[m"), std::string::npos) << visible(s.raw());
+  int r = find_row(s, "->");
+  EXPECT_EQ(s.row(r), "->д");
+}
+
+// ---------------------------------------------------------------------------
+// kbhit sees keys only.
+
+TEST(Kbhit, KeypadFiveStopsTheTimerAsAKeyOfTwoCodes) {
+  Screen s(in_locale(kPlainC));
+  await_key_mode(s);
+  s.send("Ivan\r3");
+  await_text(s, texts::kInstruction);
+  s.send("\x1b[E");
+  await_text(s, texts::kReveal);
+  EXPECT_EQ(s.row(4), "0: 0");
+  // Its second code answers the closing prompt.
+  await_text(s, texts::kContinue);
+}
+
+TEST(Kbhit, ASequenceThatNamesNoKeyDoesNotStopTheTimer) {
+  // Ten times faster: a tick every 100 ms, 18 s in all, so that the timer
+  // still runs when the program has taken the sequence.
+  Screen s(in_locale(kPlainC, texts::clock_running("10")));
+  await_key_mode(s);
+  s.send("Ivan\r3");
+  await_tick(s, 0);
+  s.send("\x1b[I");  // a focus report
+  await(s, "the focus report taken", [&] { return !s.keys_unread(); });
+  // The countdown goes on after it: one more tick.
+  const std::size_t taken = s.raw().size();
+  await(s, "a tick after the focus report", [&] { return s.raw().find(kTickMove, taken) != std::string::npos; });
+  s.send("x");
+  await_text(s, texts::kReveal);
+  settle(s);
+  EXPECT_EQ(s.screen_text().find(texts::kContinue), std::string::npos) << "closed without a key";
+}
+
+// ---------------------------------------------------------------------------
+// No C1 control reaches the terminal from a typed name.
+
+TEST(C1Controls, NeverReachTheTerminal) {
+  struct Case {
+    std::string locale;
+    std::string name;
+    std::string kept;  // a character with a 0x9b byte that must stay
+  };
+  for (const Case& c : {Case{kUtf8, "A\x9b" "31mB\xc2\x9b" "31mC ћ", "ћ"}, Case{kPlainC, "A\x9b" "31mB", ""}}) {
+    SCOPED_TRACE(c.locale);
+    Screen s(in_locale(c.locale));
+    await_key_mode(s);
+    s.send(c.name + "\r");
+    await_text(s, texts::kBottomRule);
+    settle(s);
+    std::string raw = s.raw();
+    if (!c.kept.empty()) {
+      EXPECT_NE(raw.find(c.kept), std::string::npos);
+      for (std::size_t at = raw.find(c.kept); at != std::string::npos; at = raw.find(c.kept, at + 1))
+        raw.erase(at, c.kept.size());
+    }
+    EXPECT_EQ(raw.find('\x9b'), std::string::npos) << visible(raw);
+    EXPECT_NE(find_row(s, "Privetstvuy A31mB"), 0) << s.screen_text();
+  }
+}
+
+}  // namespace
