@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driving.h"
 #include "escapes.h"
 #include "proc.h"
 #include "pty_screen.h"
@@ -33,7 +34,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using PtyChild = harness::Screen;
 
 double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
@@ -102,8 +102,8 @@ double median(std::vector<double> v) {
 
 // Reads until `text` appears in the bytes at or after offset `from`: its
 // offset.
-std::size_t expect(PtyChild& child, std::string_view text, std::size_t from, const std::string& what,
-                   int timeout_ms = 5000) {
+std::size_t expect(harness::Screen& child, std::string_view text, std::size_t from, const std::string& what,
+                   int timeout_ms = harness::kPatienceMs) {
   std::optional<std::size_t> at;
   child.wait_until(
       [&] {
@@ -116,39 +116,24 @@ std::size_t expect(PtyChild& child, std::string_view text, std::size_t from, con
   return *at;
 }
 
-// Until the program is blocked reading a key with all its output read.
-void await_waiting(PtyChild& child, const std::string& what) {
-  if (!child.wait_until([&] { return harness::waiting_for_input(child); }))
-    broken("not waiting for a key " + what + "; its last bytes: \"" + harness::visible(child.raw()) + "\"");
-}
-
 void expect_clean_exit(std::optional<int> status, const std::string& who) {
   if (!status) broken(who + " did not exit");
   if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) broken(who + " ended with raw status " + std::to_string(*status));
 }
 
-// Name typed, menu shown, program waiting for the menu key.
-void reach_menu(PtyChild& child) {
-  expect(child, texts::kNamePrompt, 0, "name prompt");
-  await_waiting(child, "at the name prompt");
-  child.send("Ivan\n");
-  expect(child, menu_end_wire, 0, "menu");
-  await_waiting(child, "at the menu");
-}
-
-// CPU used over `ms` of waiting, and whether anything was written meanwhile.
 // Closes a service with a key, answers the continue prompt, and ends the
 // program from the menu that comes back.
-void close_and_quit(PtyChild& child, std::size_t from, const std::string& service) {
+void close_and_quit(harness::Screen& child, std::size_t from, const std::string& service) {
   child.send(" ");
   std::size_t back = expect(child, continue_prompt, from, "prompt to press a key after " + service);
   child.send(" ");
   expect(child, menu_end_wire, back, "menu after " + service);
   child.send("5");
-  expect_clean_exit(child.wait_exit(5000), "servisy");
+  expect_clean_exit(child.wait_exit(harness::kPatienceMs), "servisy");
 }
 
-double idle_cpu(PtyChild& child, int ms, std::size_t& written) {
+// CPU used over `ms` of waiting, and whether anything was written meanwhile.
+double idle_cpu(harness::Screen& child, int ms, std::size_t& written) {
   std::size_t before = child.raw().size();
   double start = harness::proc_cpu_ms(child.pid());
   child.pump(ms);
@@ -163,7 +148,7 @@ struct Echo {
   std::string bytes;
   std::size_t key_at;
 };
-Echo echo_of(PtyChild& child, char key, const std::string& what) {
+Echo echo_of(harness::Screen& child, char key, const std::string& what) {
   std::size_t from = child.raw().size();
   auto sent = Clock::now();
   child.send(std::string_view(&key, 1));
@@ -274,15 +259,15 @@ struct FloorPty {
 };
 
 // Write calls the program has made so far.
-long writes_of(const PtyChild& child) {
+long writes_of(const harness::Screen& child) {
   auto calls = harness::proc_write_calls(child.pid());
   if (!calls) broken("no write count in /proc");
   return static_cast<long>(*calls);
 }
 
 FloorPty floor_in_terminal(const Options& o) {
-  PtyChild child(program(SERVISY_FLOOR));
-  reach_menu(child);
+  harness::Screen child(program(SERVISY_FLOOR));
+  harness::enter_name(child);
   FloorPty f;
   std::size_t written = 0;
   f.idle_ms = idle_cpu(child, 3000, written);
@@ -292,12 +277,12 @@ FloorPty floor_in_terminal(const Options& o) {
     Echo e = echo_of(child, 'x', "echo from the floor program");
     echoes.push_back(e.ms);
     expect(child, menu_end_wire, e.key_at, "floor menu");
-    await_waiting(child, "at the floor's menu");  // so that the key meets a read that waits
+    harness::settle(child);  // so that the key meets a read that waits
     f.menu_writes = std::max(f.menu_writes, writes_of(child) - before - 1);  // less the echo's own
   }
   f.echo_ms = median(echoes);
   child.send("5");
-  expect_clean_exit(child.wait_exit(5000), "the floor program");
+  expect_clean_exit(child.wait_exit(harness::kPatienceMs), "the floor program");
   return f;
 }
 
@@ -305,8 +290,8 @@ FloorPty floor_in_terminal(const Options& o) {
 // servisy in the terminal: the menu, its key echo, the guessing game.
 
 void menu_and_guessing(const Options& o, const FloorPty& floor) {
-  PtyChild child(program(SERVISY_BINARY));
-  reach_menu(child);
+  harness::Screen child(program(SERVISY_BINARY));
+  harness::enter_name(child);
 
   std::size_t written = 0;
   double idle = idle_cpu(child, 3000, written);
@@ -323,13 +308,13 @@ void menu_and_guessing(const Options& o, const FloorPty& floor) {
     menu_echo.push_back(e.ms);
     if (i == 0) key_echo = e.bytes;
     expect(child, continue_prompt, e.key_at, "prompt to press a key");
-    await_waiting(child, "at the continue prompt");
+    harness::settle(child);
     std::size_t from = child.raw().size();
     long before = writes_of(child);
     child.send(" ");
     std::size_t end = expect(child, menu_end_wire, from, "menu shown again") + menu_end_wire.size();
     if (i == 0) menu_wire = child.raw().substr(from, end - from);
-    await_waiting(child, "at the menu");
+    harness::settle(child);
     menu_writes = std::max(menu_writes, writes_of(child) - before);
   }
 
@@ -344,7 +329,7 @@ void menu_and_guessing(const Options& o, const FloorPty& floor) {
   std::string line1_wire = raw.substr(line1_from, line1_to - line1_from);
   std::size_t line2_end = harness::on_over_sgr(raw, line2 + guess_line2.size());
   std::size_t arrow = expect(child, "->", line2_end, "the guessing game's prompt");
-  await_waiting(child, "at the guessing game's prompt");
+  harness::settle(child);
   std::size_t prompt_end = harness::on_over_sgr(raw, arrow + 2);
   std::string prompt_wire = raw.substr(line2_end, prompt_end - line2_end);
   if (prompt_end != raw.size()) notes.push_back("guessing game: more bytes after the prompt: " + show(raw.substr(prompt_end)));
@@ -356,7 +341,7 @@ void menu_and_guessing(const Options& o, const FloorPty& floor) {
     Echo e = echo_of(child, '7', "echo of a digit");
     digit_echo.push_back(e.ms);
     if (i == 0) digit_wire = e.bytes;
-    await_waiting(child, "for the next digit");
+    harness::settle(child);
   }
   // Enter ends the number (a miss: it is far above 10), and the prompt comes again.
   std::size_t from = child.raw().size();
@@ -413,8 +398,8 @@ void menu_and_guessing(const Options& o, const FloorPty& floor) {
 // servisy in the terminal: the countdown.
 
 void countdown(const Options& o) {
-  PtyChild child(program(SERVISY_BINARY));
-  reach_menu(child);
+  harness::Screen child(program(SERVISY_BINARY));
+  harness::enter_name(child);
   std::size_t from = child.raw().size();
   child.send("3");
   std::size_t intro = expect(child, timer_intro, from, "the countdown's opening");
@@ -431,7 +416,7 @@ void countdown(const Options& o) {
     char text[32];
     std::snprintf(text, sizeof text, "\n%i:%2i\n", (k - 1) / 60, (k - 1) % 60);
     std::string wire = harness::onlcr(text);
-    std::size_t p = expect(child, wire, prev_end, fmt("tick %d", k), 3000);
+    std::size_t p = expect(child, wire, prev_end, fmt("tick %d", k));
     std::size_t end = p + wire.size();
     cpu.push_back(harness::proc_cpu_ms(child.pid()));
     writes.push_back(writes_of(child));

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "driving.h"
 #include "expect.h"
 #include "pty_screen.h"
 #include "generator_model.h"
@@ -18,15 +19,6 @@
 // The time-out for waits that throw.
 inline constexpr int kWait = harness::kPatienceMs;
 
-// Waits for `done`, or throws with the screen and the last bytes, so that a hang shows where it stood.
-inline void await(harness::Screen& s, const std::string& what, const std::function<bool()>& done, int ms = kWait) {
-  if (!s.wait_until(done, ms))
-    throw std::runtime_error("no " + what + "; the screen:\n" + s.screen_text() + "raw: " + visible(s.raw()));
-}
-// await the text anywhere on the screen.
-inline void await_text(harness::Screen& s, std::string_view text, int ms = kWait) {
-  await(s, "\"" + std::string(text) + "\"", [&] { return s.screen_text().find(text) != std::string::npos; }, ms);
-}
 
 // The program waits for input at the name prompt, nothing typed yet.
 inline void reach_name_prompt(harness::Screen& s) {
@@ -39,44 +31,15 @@ inline void reach_menu(harness::Screen& s) {
                                                                         << s.screen_text();
 }
 
-// await for row r to be exactly `text`.
-inline void await_row(harness::Screen& s, int r, std::string_view text, int ms = kWait) {
-  await(s, "row " + std::to_string(r) + " \"" + std::string(text) + "\"", [&] { return s.row(r) == text; }, ms);
-}
-// Until the raw output holds `text`; false if it never came.
-inline bool raw_has(harness::Screen& s, const std::string& text, int ms = kWait) {
-  return s.wait_until([&] { return s.raw().find(text) != std::string::npos; }, ms);
-}
-// Blocked reading its input, with everything it wrote before that on the screen.
-inline void settle(harness::Screen& s) {
-  await(s, "a read of the input", [&] { return harness::waiting_for_input(s); });
-}
-
-// The first (or last) row that begins with the prefix; 0 when there is none.
-inline int find_row(const harness::Screen& s, std::string_view prefix, bool last = false) {
-  int found = 0;
-  for (int r = 1; r <= harness::Screen::kRows; ++r) {
-    if (s.row(r).starts_with(prefix)) {
-      found = r;
-      if (!last) break;
-    }
-  }
-  return found;
-}
-
-// How many times `what` stands in `text`, none overlapping.
-inline std::size_t count(std::string_view text, std::string_view what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) ++n;
-  return n;
-}
-
-// The name typed once its prompt waits for it; then the menu waits.
-inline void enter_name(harness::Screen& s, const std::string& name = "Ivan") {
-  await(s, "the name prompt", [&] { return harness::at_name_prompt(s); });
-  s.send(name + "\r");
-  await(s, "the menu", [&] { return harness::at_menu(s); });
-}
+// The harness's helpers for driving the program, here without the prefix.
+using harness::await;
+using harness::await_row;
+using harness::await_text;
+using harness::count;
+using harness::enter_name;
+using harness::find_row;
+using harness::raw_has;
+using harness::settle;
 
 // The program in the terminal, driven as a person at the keyboard: started
 // on a libfaketime clock (frozen at the tests' moment unless told), or at
@@ -86,7 +49,7 @@ struct Session {
   explicit Session(const std::string& faketime = texts::kFrozenClock) : Session(harness::Child{.faketime = faketime}) {}
   explicit Session(std::time_t start) : Session(model::faketime_at(start)) {}
 
-  void enter_name(const std::string& name = "Ivan") { ::enter_name(s, name); }
+  void enter_name(const std::string& name = "Ivan") { harness::enter_name(s, name); }
 
   // The menu shown anew since the raw output was last cleared, and waiting.
   void await_menu() {
