@@ -26,7 +26,7 @@
 #include "driving.h"
 #include "escapes.h"
 #include "proc.h"
-#include "pty_screen.h"
+#include "pty_terminal.h"
 #include "run_piped.h"
 #include "texts.h"
 #include "waiting.h"
@@ -102,7 +102,7 @@ double median(std::vector<double> v) {
 
 // Reads until `text` appears in the bytes at or after offset `from`: its
 // offset.
-std::size_t expect(harness::Screen& child, std::string_view text, std::size_t from, const std::string& what,
+std::size_t expect(harness::Terminal& child, std::string_view text, std::size_t from, const std::string& what,
                    int timeout_ms = harness::kPatienceMs) {
   std::optional<std::size_t> at;
   child.wait_until(
@@ -123,7 +123,7 @@ void expect_clean_exit(std::optional<int> status, const std::string& who) {
 
 // Closes a service with a key, answers the continue prompt, and ends the
 // program from the menu that comes back.
-void close_and_quit(harness::Screen& child, std::size_t from, const std::string& service) {
+void close_and_quit(harness::Terminal& child, std::size_t from, const std::string& service) {
   child.send(" ");
   std::size_t back = expect(child, continue_prompt, from, "prompt to press a key after " + service);
   child.send(" ");
@@ -133,7 +133,7 @@ void close_and_quit(harness::Screen& child, std::size_t from, const std::string&
 }
 
 // CPU used over `ms` of waiting, and whether anything was written meanwhile.
-double idle_cpu(harness::Screen& child, int ms, std::size_t& written) {
+double idle_cpu(harness::Terminal& child, int ms, std::size_t& written) {
   std::size_t before = child.raw().size();
   double start = harness::proc_cpu_ms(child.pid());
   child.pump(ms);
@@ -148,7 +148,7 @@ struct Echo {
   std::string bytes;
   std::size_t key_at;
 };
-Echo echo_of(harness::Screen& child, char key, const std::string& what) {
+Echo echo_of(harness::Terminal& child, char key, const std::string& what) {
   std::size_t from = child.raw().size();
   auto sent = Clock::now();
   child.send(std::string_view(&key, 1));
@@ -259,14 +259,14 @@ struct FloorPty {
 };
 
 // Write calls the program has made so far.
-long writes_of(const harness::Screen& child) {
+long writes_of(const harness::Terminal& child) {
   auto calls = harness::proc_write_calls(child.pid());
   if (!calls) broken("no write count in /proc");
   return static_cast<long>(*calls);
 }
 
 FloorPty floor_in_terminal(const Options& o) {
-  harness::Screen child(program(SERVISY_FLOOR));
+  harness::Terminal child(program(SERVISY_FLOOR));
   harness::enter_name(child);
   FloorPty f;
   std::size_t written = 0;
@@ -290,7 +290,7 @@ FloorPty floor_in_terminal(const Options& o) {
 // servisy in the terminal: the menu, its key echo, the guessing game.
 
 void menu_and_guessing(const Options& o, const FloorPty& floor) {
-  harness::Screen child(program(SERVISY_BINARY));
+  harness::Terminal child(program(SERVISY_BINARY));
   harness::enter_name(child);
 
   std::size_t written = 0;
@@ -398,7 +398,7 @@ void menu_and_guessing(const Options& o, const FloorPty& floor) {
 // servisy in the terminal: the countdown.
 
 void countdown(const Options& o) {
-  harness::Screen child(program(SERVISY_BINARY));
+  harness::Terminal child(program(SERVISY_BINARY));
   harness::enter_name(child);
   std::size_t from = child.raw().size();
   child.send("3");

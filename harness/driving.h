@@ -10,38 +10,38 @@
 
 #include "child.h"
 #include "escapes.h"
-#include "pty_screen.h"
+#include "pty_terminal.h"
 #include "waiting.h"
 
 namespace harness {
 
 // Waits for `done`, or throws with the screen and the last bytes, so that a hang shows where it stood.
-inline void await(Screen& s, const std::string& what, const std::function<bool()>& done, int ms = kPatienceMs) {
+inline void await(Terminal& s, const std::string& what, const std::function<bool()>& done, int ms = kPatienceMs) {
   if (!s.wait_until(done, ms))
     throw std::runtime_error("no " + what + "; the screen:\n" + s.screen_text() + "raw: " + visible(s.raw()));
 }
 // await the text anywhere on the screen.
-inline void await_text(Screen& s, std::string_view text, int ms = kPatienceMs) {
+inline void await_text(Terminal& s, std::string_view text, int ms = kPatienceMs) {
   await(s, "\"" + std::string(text) + "\"", [&] { return s.screen_text().find(text) != std::string::npos; }, ms);
 }
 
 // await for row r to be exactly `text`.
-inline void await_row(Screen& s, int r, std::string_view text, int ms = kPatienceMs) {
+inline void await_row(Terminal& s, int r, std::string_view text, int ms = kPatienceMs) {
   await(s, "row " + std::to_string(r) + " \"" + std::string(text) + "\"", [&] { return s.row(r) == text; }, ms);
 }
 // Until the raw output holds `text`; false if it never came.
-inline bool raw_has(Screen& s, const std::string& text, int ms = kPatienceMs) {
+inline bool raw_has(Terminal& s, const std::string& text, int ms = kPatienceMs) {
   return s.wait_until([&] { return s.raw().find(text) != std::string::npos; }, ms);
 }
 // Blocked reading its input, with everything it wrote before that on the screen.
-inline void settle(Screen& s) {
+inline void settle(Terminal& s) {
   await(s, "a read of the input", [&] { return waiting_for_input(s); });
 }
 
 // The first (or last) row that begins with the prefix; 0 when there is none.
-inline int find_row(const Screen& s, std::string_view prefix, bool last = false) {
+inline int find_row(const Terminal& s, std::string_view prefix, bool last = false) {
   int found = 0;
-  for (int r = 1; r <= Screen::kRows; ++r) {
+  for (int r = 1; r <= Terminal::kRows; ++r) {
     if (s.row(r).starts_with(prefix)) {
       found = r;
       if (!last) break;
@@ -58,7 +58,7 @@ inline std::size_t count(std::string_view text, std::string_view what) {
 }
 
 // The name typed once its prompt waits for it; then the menu waits.
-inline void enter_name(Screen& s, const std::string& name = "Ivan") {
+inline void enter_name(Terminal& s, const std::string& name = "Ivan") {
   await(s, "the name prompt", [&] { return at_name_prompt(s); });
   s.send(name + "\r");
   await(s, "the menu", [&] { return at_menu(s); });

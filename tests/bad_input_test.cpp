@@ -22,7 +22,7 @@
 #include "faketime.h"
 #include "generator_model.h"
 #include "proc.h"
-#include "pty_screen.h"
+#include "pty_terminal.h"
 #include "run_piped.h"
 #include "session.h"
 #include "texts.h"
@@ -120,14 +120,14 @@ TEST(BadInput, ControlCharactersInAPipedNameShowInCaretForm) {
     close(fd);
     Child child = harness::shell(std::string("exec '") + SERVISY_BINARY + "' <" + path);
     child.faketime = texts::kFastClock;
-    Screen s(child);
+    Terminal s(child);
     auto status = s.wait_exit();
     unlink(path);
     expect_exit_code(status, 0);
     std::string shown = texts::greeting(c.greeted);
     // the screen shows a tab as the blanks to the next stop
     if (std::size_t tab = shown.find('\t'); tab != std::string::npos) shown.replace(tab, 1, std::string(8 - tab % 8, ' '));
-    EXPECT_EQ(s.row(2), shown.substr(0, Screen::kCols)) << s.screen_text();
+    EXPECT_EQ(s.row(2), shown.substr(0, Terminal::kCols)) << s.screen_text();
     EXPECT_EQ(s.bells(), 0);
   }
 }
@@ -157,7 +157,7 @@ TEST(BadInput, EscapesInTheNameDoNotReachTheTerminal) {
     Child child = servisy_at(texts::kFrozenClock);
     if (t.term) child.env.push_back({"TERM", *t.term});
     else child.unset_env.push_back("TERM");
-    Screen s(child);
+    Terminal s(child);
     ASSERT_NO_FATAL_FAILURE(reach_name_prompt(s));
     s.send(c.typed + "\r");
     ASSERT_TRUE(s.wait_for(texts::kChoices.back())) << s.screen_text();
@@ -174,10 +174,10 @@ TEST(BadInput, EscapesInTheNameDoNotReachTheTerminal) {
     // Still sane: menu lines where they belong, plain, with the cursor shown.
     EXPECT_TRUE(s.cursor_visible());
     int first = 0;
-    for (int r = 1; r <= Screen::kRows && !first; ++r)
+    for (int r = 1; r <= Terminal::kRows && !first; ++r)
       if (s.row(r) == texts::kChoices[0]) first = r;
     ASSERT_GT(first, 0) << s.screen_text();
-    ASSERT_LE(first + 5, Screen::kRows) << s.screen_text();
+    ASSERT_LE(first + 5, Terminal::kRows) << s.screen_text();
     for (std::size_t k = 0; k < texts::kChoices.size(); ++k) {
       int r = first + static_cast<int>(k);
       EXPECT_EQ(s.row(r), texts::kChoices[k]);

@@ -14,14 +14,14 @@
 
 #include "expect.h"
 #include "proc.h"
-#include "pty_screen.h"
+#include "pty_terminal.h"
 #include "session.h"
 #include "texts.h"
 
 namespace {
 
 using harness::Child;
-using harness::Screen;
+using harness::Terminal;
 
 
 bool in_poll(pid_t pid) {
@@ -44,7 +44,7 @@ const std::vector<std::string> kWholeSession = {
 };
 
 // Drives the whole session in `s`; returns the last screen.
-std::string play_whole_session(Screen& s) {
+std::string play_whole_session(Terminal& s) {
   for (const std::string& keys : kWholeSession) {
     settle(s);
     s.send(keys);
@@ -66,7 +66,7 @@ class FaultInjection : public testing::TestWithParam<Fault> {};
 
 TEST_P(FaultInjection, TheSessionGoesOnAsWithoutFaults) {
   const Fault& f = GetParam();
-  Screen reference(Child{.faketime = texts::kFrozenClock});
+  Terminal reference(Child{.faketime = texts::kFrozenClock});
   std::string expected = play_whole_session(reference);
 
   // Only the calls on the terminal (-P), so that the faults meet the
@@ -76,7 +76,7 @@ TEST_P(FaultInjection, TheSessionGoesOnAsWithoutFaults) {
   std::string script = "exec strace -f -qq -o /dev/null " + filter + "-e trace=" + f.call + " -e inject=" + f.call +
                        ":error=" + f.error + ":when=" + f.when + " \"$0\"";
   // LeakSanitizer cannot work under a tracer.
-  Screen s(Child{.argv = {"/bin/sh", "-c", script, SERVISY_BINARY},
+  Terminal s(Child{.argv = {"/bin/sh", "-c", script, SERVISY_BINARY},
                  .env = {{"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}},
                  .faketime = texts::kFrozenClock});
   std::string got = play_whole_session(s);
@@ -107,14 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
 // it, then Ctrl-S: the terminal refuses output until Ctrl-Q.
 TEST(FrozenTerminal, OutputWaitsForCtrlQAndNothingIsLost) {
   const std::string keys = "Ivan\rx";
-  Screen reference(Child{.faketime = texts::kFrozenClock});
+  Terminal reference(Child{.faketime = texts::kFrozenClock});
   reference.send(keys);
   await_text(reference, texts::kContinue);
   settle(reference);
 
   const std::string nonblocking =
       "perl -MFcntl -e 'fcntl(STDOUT, F_SETFL, fcntl(STDOUT, F_GETFL, 0) | O_NONBLOCK) or die' && exec \"$0\"";
-  Screen s(Child{.argv = {"/bin/sh", "-c", nonblocking, SERVISY_BINARY}, .faketime = texts::kFrozenClock});
+  Terminal s(Child{.argv = {"/bin/sh", "-c", nonblocking, SERVISY_BINARY}, .faketime = texts::kFrozenClock});
   s.send("Ivan\r");
   await_text(s, texts::kBottomRule);
   settle(s);
@@ -136,7 +136,7 @@ TEST(OrphanedBackground, EndsAtOnceWithStatusZero) {
   char dir_template[] = "/tmp/servisy-orphan.XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
   const std::string dir = dir_template;
-  Screen shell(Child{.argv = {"bash", "--norc", "--noprofile", "-i"},
+  Terminal shell(Child{.argv = {"bash", "--norc", "--noprofile", "-i"},
                      .env = {{"PS1", "PS> "}, {"HISTFILE", ""}},
                      .unset_env = {"LD_PRELOAD", "ENV", "BASH_ENV", "PROMPT_COMMAND"}});
   await_text(shell, "PS>");
@@ -158,7 +158,7 @@ TEST(OrphanedBackground, EndsAtOnceWithStatusZero) {
 // An exception nobody catches: std::terminate gives the terminal back
 // before the program dies of SIGABRT.
 TEST(Terminate, GivesTheTerminalBack) {
-  Screen s(Child{.argv = {TERMINATE_PROGRAM}});
+  Terminal s(Child{.argv = {TERMINATE_PROGRAM}});
   auto status = s.wait_exit(kWait);
   ASSERT_NO_FATAL_FAILURE(expect_signal(status, SIGABRT));
   EXPECT_NE(s.raw().find("\x1b[?25l"), std::string::npos) << "the cursor was never hidden";

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "expect.h"
-#include "pty_screen.h"
+#include "pty_terminal.h"
 #include "run_piped.h"
 
 namespace {
@@ -25,7 +25,7 @@ using harness::kDefaultColour;
 using harness::palette;
 using harness::PipedOptions;
 using harness::Pos;
-using harness::Screen;
+using harness::Terminal;
 using harness::shell;
 
 using Clock = std::chrono::steady_clock;
@@ -36,28 +36,28 @@ std::size_t open_fds() {
   return count;
 }
 
-TEST(HarnessScreen, ChildHasAnEightyByTwentyFiveControllingTerminal) {
-  Screen s(shell("[ -t 0 ] && [ -t 1 ] && [ -t 2 ] && echo tty; stty size; : </dev/tty && echo ctty"));
+TEST(HarnessTerminal, ChildHasAnEightyByTwentyFiveControllingTerminal) {
+  Terminal s(shell("[ -t 0 ] && [ -t 1 ] && [ -t 2 ] && echo tty; stty size; : </dev/tty && echo ctty"));
   expect_exit_code(s.wait_exit(), 0);
   EXPECT_EQ(s.row(1), "tty");
   EXPECT_EQ(s.row(2), "25 80");
   EXPECT_EQ(s.row(3), "ctty");
 }
 
-TEST(HarnessScreen, RowsKeepLeadingBlanksAndDropTrailingOnes) {
-  Screen s(shell("printf 'hello\\n  world   \\n\\320\\237\\321\\200\\320\\270\\n'"));
+TEST(HarnessTerminal, RowsKeepLeadingBlanksAndDropTrailingOnes) {
+  Terminal s(shell("printf 'hello\\n  world   \\n\\320\\237\\321\\200\\320\\270\\n'"));
   expect_exit_code(s.wait_exit(), 0);
   EXPECT_EQ(s.row(1), "hello");
   EXPECT_EQ(s.row(2), "  world");
   EXPECT_EQ(s.row(3), "При");
   EXPECT_EQ(s.cell(3, 1).text, "П");
   EXPECT_EQ(s.cell(3, 4).text, " ");
-  EXPECT_EQ(s.screen_text(), "hello\n  world\nПри\n" + std::string(Screen::kRows - 3, '\n'));
+  EXPECT_EQ(s.screen_text(), "hello\n  world\nПри\n" + std::string(Terminal::kRows - 3, '\n'));
   EXPECT_THROW(s.row(26), std::out_of_range);
   EXPECT_THROW(s.cell(1, 81), std::out_of_range);
 }
 
-TEST(HarnessScreen, CellsCarryColoursAndAttributes) {
+TEST(HarnessTerminal, CellsCarryColoursAndAttributes) {
   struct Row {
     const char* sgr;
     Colour fg, bg;
@@ -76,7 +76,7 @@ TEST(HarnessScreen, CellsCarryColoursAndAttributes) {
   std::string script = "printf '";
   for (const auto& r : rows) script += std::string("\\033[") + r.sgr + "mX\\033[0mY\\n";
   script += "'";
-  Screen s(shell(script));
+  Terminal s(shell(script));
   expect_exit_code(s.wait_exit(), 0);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(std::string("SGR ") + rows[i].sgr);
@@ -96,8 +96,8 @@ TEST(HarnessScreen, CellsCarryColoursAndAttributes) {
   }
 }
 
-TEST(HarnessScreen, FollowsTheCursorAndItsVisibility) {
-  Screen s(shell("stty -echo; read x; printf '\\033[5;10H\\033[?25l'; read x; printf '\\033[2;3H\\033[?25h'; read x"));
+TEST(HarnessTerminal, FollowsTheCursorAndItsVisibility) {
+  Terminal s(shell("stty -echo; read x; printf '\\033[5;10H\\033[?25l'; read x; printf '\\033[2;3H\\033[?25h'; read x"));
   EXPECT_EQ(s.cursor(), (Pos{1, 1}));
   EXPECT_TRUE(s.cursor_visible());
   s.send("\n");
@@ -108,8 +108,8 @@ TEST(HarnessScreen, FollowsTheCursorAndItsVisibility) {
       << "cursor at " << s.cursor();
 }
 
-TEST(HarnessScreen, CountsBells) {
-  Screen s(shell("stty -echo; printf ready; read x; printf '\\a\\a\\adone'"));
+TEST(HarnessTerminal, CountsBells) {
+  Terminal s(shell("stty -echo; printf ready; read x; printf '\\a\\a\\adone'"));
   ASSERT_TRUE(s.wait_for("ready"));
   EXPECT_EQ(s.bells(), 0);
   s.send("\n");
@@ -117,7 +117,7 @@ TEST(HarnessScreen, CountsBells) {
   EXPECT_EQ(s.bells(), 3);
 }
 
-TEST(HarnessScreen, ScrollsAtTheBottom) {
+TEST(HarnessTerminal, ScrollsAtTheBottom) {
   struct Case {
     const char* name;
     const char* script;
@@ -130,13 +130,13 @@ TEST(HarnessScreen, ScrollsAtTheBottom) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Screen s(shell(c.script));
+    Terminal s(shell(c.script));
     expect_exit_code(s.wait_exit(), 0);
     for (const auto& [r, text] : c.rows) EXPECT_EQ(s.row(r), text) << "row " << r;
   }
 }
 
-TEST(HarnessScreen, ReadsAllOutputWrittenJustBeforeExit) {
+TEST(HarnessTerminal, ReadsAllOutputWrittenJustBeforeExit) {
   struct Case {
     const char* script;
     int row;
@@ -151,22 +151,22 @@ TEST(HarnessScreen, ReadsAllOutputWrittenJustBeforeExit) {
   for (int round = 0; round < 5; ++round) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.script);
-      Screen s(shell(c.script));
+      Terminal s(shell(c.script));
       expect_exit_code(s.wait_exit(10000), 0);
       EXPECT_EQ(s.row(c.row), c.text);
     }
   }
 }
 
-TEST(HarnessScreen, WaitRowWantsTheWholeRow) {
-  Screen s(shell("printf 'a\\nbb\\n'; sleep 30"));
+TEST(HarnessTerminal, WaitRowWantsTheWholeRow) {
+  Terminal s(shell("printf 'a\\nbb\\n'; sleep 30"));
   EXPECT_TRUE(s.wait_row(2, "bb"));
   EXPECT_FALSE(s.wait_row(2, "b", 200));
   EXPECT_TRUE(s.wait_for("b"));
 }
 
-TEST(HarnessScreen, WaitsGiveUpAtTheTimeout) {
-  Screen s({.argv = {"sleep", "30"}});
+TEST(HarnessTerminal, WaitsGiveUpAtTheTimeout) {
+  Terminal s({.argv = {"sleep", "30"}});
   auto start = Clock::now();
   EXPECT_FALSE(s.wait_for("never", 300));
   EXPECT_GE(ms_since(start), 300);
@@ -174,8 +174,8 @@ TEST(HarnessScreen, WaitsGiveUpAtTheTimeout) {
   EXPECT_FALSE(s.exited());
 }
 
-TEST(HarnessScreen, WaitsStopEarlyOnceTheChildHasExited) {
-  Screen s(shell("printf done"));
+TEST(HarnessTerminal, WaitsStopEarlyOnceTheChildHasExited) {
+  Terminal s(shell("printf done"));
   auto start = Clock::now();
   EXPECT_FALSE(s.wait_for("never", 20000));
   EXPECT_LT(ms_since(start), 5000);
@@ -183,7 +183,7 @@ TEST(HarnessScreen, WaitsStopEarlyOnceTheChildHasExited) {
   EXPECT_EQ(s.row(1), "done");
 }
 
-TEST(HarnessScreen, ReportsHowTheChildEnded) {
+TEST(HarnessTerminal, ReportsHowTheChildEnded) {
   struct Case {
     const char* script;
     bool signalled;
@@ -197,7 +197,7 @@ TEST(HarnessScreen, ReportsHowTheChildEnded) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
-    Screen s(shell(c.script));
+    Terminal s(shell(c.script));
     if (c.signalled)
       expect_signal(s.wait_exit(), c.value);
     else
@@ -205,22 +205,22 @@ TEST(HarnessScreen, ReportsHowTheChildEnded) {
   }
 }
 
-TEST(HarnessScreen, KillSendsTheSignal) {
-  Screen s({.argv = {"sleep", "30"}});
+TEST(HarnessTerminal, KillSendsTheSignal) {
+  Terminal s({.argv = {"sleep", "30"}});
   s.pump(100);
   EXPECT_FALSE(s.exited());
   s.kill(SIGINT);
   expect_signal(s.wait_exit(), SIGINT);
 }
 
-TEST(HarnessScreen, ClosingTheMasterHangsUp) {
-  Screen s({.argv = {"sleep", "30"}});
+TEST(HarnessTerminal, ClosingTheMasterHangsUp) {
+  Terminal s({.argv = {"sleep", "30"}});
   s.pump(100);
   s.close_master();
   expect_signal(s.wait_exit(), SIGHUP);
 }
 
-TEST(HarnessScreen, ReadsTheTerminalModesAfterTheChildHasExited) {
+TEST(HarnessTerminal, ReadsTheTerminalModesAfterTheChildHasExited) {
   struct Case {
     const char* script;
     bool echo, canonical;
@@ -232,7 +232,7 @@ TEST(HarnessScreen, ReadsTheTerminalModesAfterTheChildHasExited) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
-    Screen s(shell(c.script));
+    Terminal s(shell(c.script));
     expect_exit_code(s.wait_exit(), 0);
     EXPECT_TRUE(s.modes_before().c_lflag & ECHO);
     EXPECT_TRUE(s.modes_before().c_lflag & ICANON);
@@ -242,20 +242,20 @@ TEST(HarnessScreen, ReadsTheTerminalModesAfterTheChildHasExited) {
   }
 }
 
-TEST(HarnessScreen, SendTypesKeys) {
-  Screen s(shell("read line; echo \"got:$line\""));
+TEST(HarnessTerminal, SendTypesKeys) {
+  Terminal s(shell("read line; echo \"got:$line\""));
   s.send("abc\n");
   EXPECT_TRUE(s.wait_for("got:abc"));
   expect_exit_code(s.wait_exit(), 0);
 }
 
-TEST(HarnessScreen, SendsMoreThanTheTerminalBuffers) {
+TEST(HarnessTerminal, SendsMoreThanTheTerminalBuffers) {
   // cat writes back while we still type, so both directions fill up.
-  Screen s(shell("stty -echo; echo go; cat; echo end"));
+  Terminal s(shell("stty -echo; echo go; cat; echo end"));
   ASSERT_TRUE(s.wait_for("go"));
   auto line = [](int i) {
     std::string number = std::to_string(i);
-    return std::string(Screen::kCols - 1 - number.size(), 'x') + number;
+    return std::string(Terminal::kCols - 1 - number.size(), 'x') + number;
   };
   std::string keys;
   for (int i = 1; i <= 500; ++i) keys += line(i) + "\n";
@@ -267,16 +267,16 @@ TEST(HarnessScreen, SendsMoreThanTheTerminalBuffers) {
   EXPECT_EQ(s.row(24), "end");
 }
 
-TEST(HarnessScreen, AnswersTheChildsQueries) {
-  Screen s(shell(
+TEST(HarnessTerminal, AnswersTheChildsQueries) {
+  Terminal s(shell(
       "stty -icanon -echo min 1 time 0; printf '\\033[3;7H\\033[6n'; r=$(dd bs=1 count=6 2>/dev/null);"
       " printf '\\033[H'; printf '%s' \"$r\" | tr '\\033' E"));
   expect_exit_code(s.wait_exit(), 0);
   EXPECT_EQ(s.row(1), "E[3;7R");
 }
 
-TEST(HarnessScreen, KeepsTheRawBytes) {
-  Screen s(shell("stty -echo; printf one; read x; printf 'two\\033[1m'"));
+TEST(HarnessTerminal, KeepsTheRawBytes) {
+  Terminal s(shell("stty -echo; printf one; read x; printf 'two\\033[1m'"));
   ASSERT_TRUE(s.wait_for("one"));
   EXPECT_EQ(s.raw(), "one");
   s.clear_raw();
@@ -285,7 +285,7 @@ TEST(HarnessScreen, KeepsTheRawBytes) {
   EXPECT_EQ(s.raw(), "two\033[1m");
 }
 
-TEST(HarnessScreen, SetsUpTheEnvironment) {
+TEST(HarnessTerminal, SetsUpTheEnvironment) {
   // Stray size variables in the test's environment must not reach the child.
   setenv("COLUMNS", "132", 1);
   const std::string asan = "verify_asan_link_order=0:detect_leaks=1";
@@ -307,20 +307,20 @@ TEST(HarnessScreen, SetsUpTheEnvironment) {
         " \"${ASAN_OPTIONS-none}\"");
     child.env = c.env;
     child.unset_env = c.unset;
-    Screen s(child);
+    Terminal s(child);
     expect_exit_code(s.wait_exit(), 0);
     EXPECT_EQ(s.row(1), c.expected);
   }
 }
 
-TEST(HarnessScreen, FaketimeSetsTheClock) {
+TEST(HarnessTerminal, FaketimeSetsTheClock) {
   Child child{.argv = {"date", "+%Y-%m-%d %H:%M:%S %Z"}, .faketime = "2001-02-03 04:05:06"};
-  Screen s(child);
+  Terminal s(child);
   expect_exit_code(s.wait_exit(), 0);
   EXPECT_EQ(s.row(1), "2001-02-03 04:05:06 UTC");
 }
 
-TEST(HarnessScreen, FaketimeSetsItsVariables) {
+TEST(HarnessTerminal, FaketimeSetsItsVariables) {
   struct Case {
     std::optional<std::string> faketime;
     std::string expected;
@@ -337,7 +337,7 @@ TEST(HarnessScreen, FaketimeSetsItsVariables) {
         "printf '%s|%s|%s|%s' \"${FAKETIME_DONT_FAKE_MONOTONIC-none}\" \"${FAKETIME-none}\" \"${NO_FAKE_STAT-none}\""
         " \"${LD_PRELOAD-none}\"");
     child.faketime = c.faketime;
-    Screen s(child);
+    Terminal s(child);
     expect_exit_code(s.wait_exit(), 0);
     EXPECT_EQ(s.row(1), c.expected);
   }
@@ -352,13 +352,13 @@ bool process_ended(pid_t pid) {
   return close != std::string::npos && line.compare(close, 3, ") Z") == 0;
 }
 
-TEST(HarnessScreen, DestructorEndsTheChildWithItsGroupAndClosesEverything) {
+TEST(HarnessTerminal, DestructorEndsTheChildWithItsGroupAndClosesEverything) {
   const std::size_t fds = open_fds();
   pid_t pid = -1;
   pid_t background = -1;
   {
     // The background sleep ignores the hang-up, so only the group kill ends it.
-    Screen s(shell("trap '' HUP; sleep 30 & echo $!; wait"));
+    Terminal s(shell("trap '' HUP; sleep 30 & echo $!; wait"));
     pid = s.pid();
     ASSERT_TRUE(s.wait_until([&] { return !s.row(1).empty(); }));
     background = std::stoi(s.row(1));
@@ -373,10 +373,10 @@ TEST(HarnessScreen, DestructorEndsTheChildWithItsGroupAndClosesEverything) {
   EXPECT_EQ(open_fds(), fds);
 }
 
-TEST(HarnessScreen, ProgramThatCannotRunThrowsAndLeaksNothing) {
+TEST(HarnessTerminal, ProgramThatCannotRunThrowsAndLeaksNothing) {
   const std::size_t fds = open_fds();
-  EXPECT_THROW(Screen({.argv = {"/nonexistent/servisy"}}), std::runtime_error);
-  EXPECT_THROW(Screen({.argv = {"no-such-program-anywhere"}}), std::runtime_error);
+  EXPECT_THROW(Terminal({.argv = {"/nonexistent/servisy"}}), std::runtime_error);
+  EXPECT_THROW(Terminal({.argv = {"no-such-program-anywhere"}}), std::runtime_error);
   EXPECT_EQ(open_fds(), fds);
 }
 

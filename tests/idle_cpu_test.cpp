@@ -21,7 +21,7 @@
 #include "faketime.h"
 #include "generator_model.h"
 #include "proc.h"
-#include "pty_screen.h"
+#include "pty_terminal.h"
 #include "run_piped.h"
 #include "session.h"
 #include "texts.h"
@@ -43,7 +43,7 @@ TEST(RobustnessHarness, WaitReportsTheChildsCpuTime) {
 class Waiting : public ::testing::TestWithParam<Where> {};
 
 TEST_P(Waiting, UsesNoCpu) {
-  Screen s(servisy_at(texts::kFrozenClock));
+  Terminal s(servisy_at(texts::kFrozenClock));
   go_to(s, GetParam());
   if (HasFatalFailure()) return;
   double before = proc_cpu_ms(s.pid());

@@ -22,7 +22,7 @@
 #include "faketime.h"
 #include "generator_model.h"
 #include "proc.h"
-#include "pty_screen.h"
+#include "pty_terminal.h"
 #include "run_piped.h"
 #include "session.h"
 #include "texts.h"
@@ -112,7 +112,7 @@ class JobControl : public ::testing::TestWithParam<std::string> {
     EXPECT_TRUE(shell_->wait_until([&] { return proc_state(pid_) != 'T'; })) << "still stopped";
   }
 
-  std::optional<Screen> shell_;
+  std::optional<Terminal> shell_;
   pid_t pid_ = -1;
 };
 
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Robustness, JobControl, ::testing::Values("bash", "dash
 // a clock slowed a thousand times a second is a quarter of an hour, so the
 // rest is far from over when the harness looks.
 TEST(Delays, ASignalInTheMiddleLeavesOnlyTheRestToSleep) {
-  Screen s(servisy_at(texts::clock_running("0.001")));
+  Terminal s(servisy_at(texts::clock_running("0.001")));
   ASSERT_NO_FATAL_FAILURE(enter_name(s));
   s.send("3");
   ASSERT_TRUE(raw_has(s, texts::kInstruction)) << visible(s.raw());
@@ -205,7 +205,7 @@ TEST(Delays, ASignalInTheMiddleLeavesOnlyTheRestToSleep) {
 TEST(JobControlOnItsOwn, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
   for (bool in_timer : {false, true}) {
     SCOPED_TRACE(in_timer ? "in the countdown" : "at the menu");
-    Screen s(Child{.argv = {JOB_LEADER, SERVISY_BINARY}, .faketime = texts::kFrozenClock});
+    Terminal s(Child{.argv = {JOB_LEADER, SERVISY_BINARY}, .faketime = texts::kFrozenClock});
     ASSERT_NO_FATAL_FAILURE(enter_name(s));
     const std::optional<pid_t> pid = servisy_in_session(s.pid());
     ASSERT_TRUE(pid.has_value());
@@ -244,7 +244,7 @@ TEST(JobControlOnItsOwn, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
 TEST(CtrlZWithNothingToStopIt, LeavesTheProgramAsItWas) {
   for (Where where : {Where::menu, Where::timer}) {
     SCOPED_TRACE(::testing::PrintToString(where));
-    Screen s(servisy_at(texts::kFrozenClock));
+    Terminal s(servisy_at(texts::kFrozenClock));
     go_to(s, where);
     if (HasFatalFailure()) return;
     s.clear_raw();
@@ -269,7 +269,7 @@ TEST(CtrlZWithNothingToStopIt, LeavesTheProgramAsItWas) {
 TEST(IgnoredSignals, StayIgnored) {
   Child child = servisy_at(texts::kFrozenClock);
   child.argv = {"/bin/sh", "-c", std::string("trap '' HUP INT TSTP; exec ") + SERVISY_BINARY};
-  Screen s(child);
+  Terminal s(child);
   ASSERT_NO_FATAL_FAILURE(enter_name(s));
   s.kill(SIGHUP);
   // The terminal passes keys on in order: by the time "7" is read, Ctrl-C

@@ -11,7 +11,7 @@
 
 #include "expect.h"
 #include "proc.h"
-#include "pty_screen.h"
+#include "pty_terminal.h"
 #include "run_piped.h"
 #include "session.h"
 #include "texts.h"
@@ -21,7 +21,7 @@ namespace keyboard {
 
 using harness::Child;
 using harness::Pos;
-using harness::Screen;
+using harness::Terminal;
 using texts::greeting;
 using texts::kNamePrompt;
 
@@ -35,27 +35,27 @@ inline Child in_locale(const std::string& locale, std::string faketime = texts::
 // The program has the terminal in key mode: what is typed now waits for
 // the program's own reads (before, the terminal's line discipline would
 // take it).
-inline void await_key_mode(Screen& s) {
+inline void await_key_mode(Terminal& s) {
   await(s, "the terminal in key mode", [&] { return (s.slave_modes().c_lflag & ICANON) == 0; });
 }
 
 // The name in the greeting, also where the greeting wraps.
-inline std::string greeted_name(const Screen& s) {
+inline std::string greeted_name(const Terminal& s) {
   const std::string start = "Privetstvuy ";
   int r = find_row(s, start);
   if (r == 0) return "(no greeting)";
   // A full row goes on in the next (the row's text is UTF-8).
   auto full = [](const std::string& row) {
-    return std::count_if(row.begin(), row.end(), [](char c) { return (c & 0xc0) != 0x80; }) == Screen::kCols;
+    return std::count_if(row.begin(), row.end(), [](char c) { return (c & 0xc0) != 0x80; }) == Terminal::kCols;
   };
   std::string text = s.row(r);
-  while (full(s.row(r)) && r < Screen::kRows) text += s.row(++r);
+  while (full(s.row(r)) && r < Terminal::kRows) text += s.row(++r);
   std::size_t end = text.find("!Vam");
   return end == std::string::npos ? text : text.substr(start.size(), end - start.size());
 }
 
 // The guessing game's first prompt, waiting for the first guess.
-inline void reach_guessing(Screen& s) {
+inline void reach_guessing(Terminal& s) {
   await_key_mode(s);
   s.send("Ivan\r1");
   await_text(s, texts::kGuessLine2);
@@ -67,13 +67,13 @@ inline const std::string kTickMove = "\x1b[3;1H";
 // The countdown's tick "0: n" has been written. It is awaited in the bytes,
 // not on the screen, where the next tick may replace it before a test on a
 // loaded machine gets to look.
-inline void await_tick(Screen& s, int second) {
+inline void await_tick(Terminal& s, int second) {
   const std::string tick = texts::tick(second) + "\r\n";
   await(s, "the tick \"" + tick + "\"", [&] { return s.raw().find(tick) != std::string::npos; });
 }
 
 // Two menus on the screen: the one before the key and the one after it.
-inline bool menu_shown_again(const Screen& s) {
+inline bool menu_shown_again(const Terminal& s) {
   return s.screen_text().find(texts::kBottomRule) != s.screen_text().rfind(texts::kBottomRule);
 }
 

@@ -9,7 +9,7 @@
 
 #include "expect.h"
 #include "proc.h"
-#include "pty_screen.h"
+#include "pty_terminal.h"
 #include "run_piped.h"
 #include "session.h"
 #include "texts.h"
@@ -26,7 +26,7 @@ using namespace keyboard;
 TEST(Utf8Keys, OneCharacterIsOneKeyAtTheMenuInAUtf8LocaleOnly) {
   for (const std::string& locale : {kUtf8, kPlainC}) {
     SCOPED_TRACE(locale);
-    Screen s(in_locale(locale));
+    Terminal s(in_locale(locale));
     await_key_mode(s);
     s.send("Ivan\r");
     await_text(s, texts::kBottomRule);
@@ -64,7 +64,7 @@ TEST(Utf8Keys, ATerminalThatSaysUtf8IsTakenAtItsWordWhereTheLocaleSaysNothing) {
     Child child = in_locale(c.lang.value_or(""));
     if (!c.lang) child.env.clear(), child.unset_env.push_back("LANG");
     child.argv = {"/bin/sh", "-c", std::string("stty ") + (c.iutf8 ? "" : "-") + "iutf8 && exec \"$0\"", SERVISY_BINARY};
-    Screen s(child);
+    Terminal s(child);
     await_key_mode(s);
     // Eight erases take back "Петрович" and nothing of the prompt.
     s.send("Иван Петрович\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f");
@@ -77,7 +77,7 @@ TEST(Utf8Keys, ATerminalThatSaysUtf8IsTakenAtItsWordWhereTheLocaleSaysNothing) {
 }
 
 TEST(Utf8Keys, TheEchoOfACharacterIsWholeInOneColourSequence) {
-  Screen s(in_locale(kUtf8));
+  Terminal s(in_locale(kUtf8));
   reach_guessing(s);
   s.clear_raw();
   s.send("д");
@@ -91,7 +91,7 @@ TEST(Utf8Keys, TheEchoOfACharacterIsWholeInOneColourSequence) {
 // kbhit sees keys only.
 
 TEST(Kbhit, KeypadFiveStopsTheTimerAsAKeyOfTwoCodes) {
-  Screen s(in_locale(kPlainC));
+  Terminal s(in_locale(kPlainC));
   await_key_mode(s);
   s.send("Ivan\r3");
   await_text(s, texts::kInstruction);
@@ -105,7 +105,7 @@ TEST(Kbhit, KeypadFiveStopsTheTimerAsAKeyOfTwoCodes) {
 TEST(Kbhit, ASequenceThatNamesNoKeyDoesNotStopTheTimer) {
   // Ten times faster: a tick every 100 ms, 18 s in all, so that the timer
   // still runs when the program has taken the sequence.
-  Screen s(in_locale(kPlainC, texts::clock_running("10")));
+  Terminal s(in_locale(kPlainC, texts::clock_running("10")));
   await_key_mode(s);
   s.send("Ivan\r3");
   await_tick(s, 0);
@@ -131,7 +131,7 @@ TEST(C1Controls, NeverReachTheTerminal) {
   };
   for (const Case& c : {Case{kUtf8, "A\x9b" "31mB\xc2\x9b" "31mC ћ", "ћ"}, Case{kPlainC, "A\x9b" "31mB", ""}}) {
     SCOPED_TRACE(c.locale);
-    Screen s(in_locale(c.locale));
+    Terminal s(in_locale(c.locale));
     await_key_mode(s);
     s.send(c.name + "\r");
     await_text(s, texts::kBottomRule);

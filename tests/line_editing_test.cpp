@@ -9,7 +9,7 @@
 
 #include "expect.h"
 #include "proc.h"
-#include "pty_screen.h"
+#include "pty_terminal.h"
 #include "run_piped.h"
 #include "session.h"
 #include "texts.h"
@@ -34,14 +34,14 @@ class TypedAhead : public testing::TestWithParam<Dialogue> {};
 
 TEST_P(TypedAhead, GivesTheSameScreenAsTypedAfterThePrompts) {
   const Dialogue& d = GetParam();
-  Screen after(in_locale(kUtf8));
+  Terminal after(in_locale(kUtf8));
   for (const std::string& keys : d.steps) {
     settle(after);
     after.send(keys);
   }
   settle(after);
 
-  Screen ahead(in_locale(kUtf8));
+  Terminal ahead(in_locale(kUtf8));
   std::string all;
   for (const std::string& keys : d.steps) all += keys;
   await_key_mode(ahead);
@@ -147,7 +147,7 @@ TEST_P(LineEditing, EchoesAndEditsTheName) {
   const EditCase& c = GetParam().edit;
   Child child = in_locale(c.locale);
   if (!c.stty.empty()) child.argv = {"/bin/sh", "-c", "stty " + c.stty + " && exec \"$0\"", SERVISY_BINARY};
-  Screen s(child);
+  Terminal s(child);
   if (GetParam().typed_ahead) {
     await_key_mode(s);
     std::string all;
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Name, LineEditing, testing::ValuesIn(edit_params()),
 TEST(LineEditing, EndOfFileOnAnEmptyLineEndsTheProgram) {
   for (const std::string& before : {std::string(""), std::string("Ivan\r4")}) {
     SCOPED_TRACE(before.empty() ? "at the name prompt" : "at the calculator's price");
-    Screen s(in_locale(kPlainC));
+    Terminal s(in_locale(kPlainC));
     await_key_mode(s);
     s.send(before);
     settle(s);
@@ -203,7 +203,7 @@ TEST(LineEditing, EveryFormOfEnterIsOneEnter) {
   for (const std::string enter : {"\r", "\n", "\r\n"}) {
     for (bool apart : {false, true}) {
       SCOPED_TRACE(visible(enter) + (apart ? ", its bytes apart" : ", in one piece"));
-      Screen s(in_locale(kPlainC));
+      Terminal s(in_locale(kPlainC));
       await_key_mode(s);
       if (apart) {
         for (char c : "Ivan" + enter) {
@@ -226,7 +226,7 @@ TEST(LineEditing, EveryFormOfEnterIsOneEnter) {
 // a name passes it over. On a clock slowed a thousand times the program's
 // wait for the rest of a sequence outlasts any gap a loaded harness leaves.
 TEST(LineEditing, AKeyWhoseBytesComeApartIsStillOneKey) {
-  Screen s(in_locale(kPlainC, texts::clock_running("0.001")));
+  Terminal s(in_locale(kPlainC, texts::clock_running("0.001")));
   await_key_mode(s);
   s.send("Iv\x1b[");
   await_text(s, kNamePrompt + "Iv");
@@ -251,7 +251,7 @@ TEST(LineEditing, ALongUtf8NameIsCutOnACharacterBoundary) {
   ASSERT_FALSE(piped.timed_out);
   EXPECT_NE(piped.output.find("\nPrivetstvuy " + kept + "!Vam"), std::string::npos) << visible(piped.output);
 
-  Screen s(in_locale(kUtf8));
+  Terminal s(in_locale(kUtf8));
   await_key_mode(s);
   s.send(typed + "\r");
   await_text(s, texts::kBottomRule);

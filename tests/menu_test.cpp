@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "expect.h"
-#include "pty_screen.h"
+#include "pty_terminal.h"
 #include "run_piped.h"
 #include "session.h"
 #include "texts.h"
@@ -18,7 +18,7 @@ namespace {
 using harness::Child;
 using harness::palette;
 using harness::Pos;
-using harness::Screen;
+using harness::Terminal;
 using texts::greeting;
 using texts::kChoiceError;
 using texts::kContinue;
@@ -26,7 +26,7 @@ using texts::kFrozenDate;
 using texts::kMenuRows;
 using texts::kNamePrompt;
 
-void expect_menu_at(const Screen& s, int top, const std::string& date) {
+void expect_menu_at(const Terminal& s, int top, const std::string& date) {
   EXPECT_EQ(s.row(top), date) << "date line, row " << top;
   for (std::size_t i = 0; i < kMenuRows.size(); ++i) {
     int r = top + 1 + static_cast<int>(i);
@@ -34,8 +34,8 @@ void expect_menu_at(const Screen& s, int top, const std::string& date) {
   }
 }
 
-bool row_in_default_colour(const Screen& s, int r) {
-  for (int c = 1; c <= Screen::kCols; ++c)
+bool row_in_default_colour(const Terminal& s, int r) {
+  for (int c = 1; c <= Terminal::kCols; ++c)
     if (s.cell(r, c).fg != harness::kDefaultColour) return false;
   return true;
 }
@@ -45,9 +45,9 @@ TEST(MenuScreen, StartUpScreenRowByRow) {
   Child child = harness::shell("printf 'left over\\n'; exec '" SERVISY_BINARY "'");
   child.faketime = texts::kFrozenClock;
   Session p(child);
-  Screen& s = p.s;
+  Terminal& s = p.s;
   ASSERT_NO_FATAL_FAILURE(reach_name_prompt(s));
-  EXPECT_EQ(s.screen_text(), kNamePrompt + "\n" + std::string(Screen::kRows - 1, '\n'));
+  EXPECT_EQ(s.screen_text(), kNamePrompt + "\n" + std::string(Terminal::kRows - 1, '\n'));
   for (int c = 1; c <= static_cast<int>(kNamePrompt.size()); ++c)
     EXPECT_EQ(s.cell(1, c).fg, palette(2)) << "column " << c;
   EXPECT_EQ(s.cursor(), (Pos{1, 20}));
@@ -69,7 +69,7 @@ TEST(MenuScreen, StartUpScreenRowByRow) {
 TEST(MenuScreen, WrongChoiceBeepsPausesAndShowsTheMenuAgain) {
   Session p;
   ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-  Screen& s = p.s;
+  Terminal& s = p.s;
   s.send("7");
   ASSERT_TRUE(s.wait_row(13, kChoiceError)) << s.screen_text();
   EXPECT_EQ(s.bells(), 3);
@@ -92,7 +92,7 @@ TEST(MenuScreen, WrongChoiceBeepsPausesAndShowsTheMenuAgain) {
 TEST(MenuScreen, MenuAgainShowsTheStartTimeNotTheTimeNow) {
   Session p(texts::kFastClock);
   ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-  Screen& s = p.s;
+  Terminal& s = p.s;
   const std::string first = s.row(4);
   EXPECT_EQ(first.rfind(texts::kFrozenDate.substr(0, 15), 0), 0u) << first;
   // The wrong key's pause is a second of the child's fast clock: the menu
@@ -110,7 +110,7 @@ TEST(MenuScreen, FiveAsFirstChoiceEndsAtOnce) {
   // would outlast the wait for the exit.
   Session p(texts::clock_running("0.001"));
   ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-  Screen& s = p.s;
+  Terminal& s = p.s;
   s.send("5");
   expect_exit_code(s.wait_exit(), 0);
   EXPECT_EQ(s.row(12), "5");
@@ -131,12 +131,12 @@ TEST(MenuScreen, GreetsWithTheNameAsTyped) {
       {"300 characters", long_name, long_name.substr(0, 254)},
   };
   // A run of n characters from column 1 takes this many rows.
-  auto rows = [](std::size_t n) { return static_cast<int>((n + Screen::kCols - 1) / Screen::kCols); };
+  auto rows = [](std::size_t n) { return static_cast<int>((n + Terminal::kCols - 1) / Terminal::kCols); };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Session p;
     ASSERT_NO_FATAL_FAILURE(p.enter_name(c.typed));
-    Screen& s = p.s;
+    Terminal& s = p.s;
     // The echoed line, its line end, then the greeting after its own "\n".
     const int first = rows(kNamePrompt.size() + c.typed.size()) + 2;
     const std::string expected = greeting(c.greeted);
@@ -188,7 +188,7 @@ TEST(MenuScreen, AKeyOfTwoCodesIsOneWrongChoiceAndAnswersTheContinuePrompt) {
     SCOPED_TRACE(c.what);
     Session p;
     ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-    Screen& s = p.s;
+    Terminal& s = p.s;
     s.send(c.keys);
     // Its second code is the key for the continue prompt: no other key needed.
     ASSERT_TRUE(s.wait_row(23, texts::kBottomRule)) << s.screen_text();
@@ -214,7 +214,7 @@ TEST(MenuScreen, AKeyOfTwoCodesIsOneWrongChoiceAndAnswersTheContinuePrompt) {
 TEST(KeyboardBuffer, HoldsFifteenKeysAndBeepsForEachKeyMore) {
   Session p(texts::kFastClock);
   ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-  Screen& s = p.s;
+  Terminal& s = p.s;
   s.send("7" + std::string(30, 'x'));
   ASSERT_NO_FATAL_FAILURE(reach_menu(s));
   EXPECT_EQ(count(s.raw(), kChoiceError), 8u);

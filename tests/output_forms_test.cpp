@@ -15,7 +15,7 @@
 
 #include "expect.h"
 #include "generator_model.h"
-#include "pty_screen.h"
+#include "pty_terminal.h"
 #include "session.h"
 #include "texts.h"
 #include "waiting.h"
@@ -27,7 +27,7 @@ using harness::colour_sgrs;
 using harness::Colour;
 using harness::kDefaultColour;
 using harness::palette;
-using harness::Screen;
+using harness::Terminal;
 
 using texts::kChoiceError;
 using texts::kContinue;
@@ -66,8 +66,8 @@ const std::vector<Case> kCases = {
 
 // The first cell of the first row that starts with text (trailing blanks
 // aside), as {row, column}; nullopt if no row does.
-std::optional<harness::Pos> find_row_starting(const Screen& s, const std::string& text) {
-  for (int r = 1; r <= Screen::kRows; ++r) {
+std::optional<harness::Pos> find_row_starting(const Terminal& s, const std::string& text) {
+  for (int r = 1; r <= Terminal::kRows; ++r) {
     std::string row = s.row(r);
     if (row.compare(0, text.size(), text) == 0) return harness::Pos{r, 1};
   }
@@ -76,7 +76,7 @@ std::optional<harness::Pos> find_row_starting(const Screen& s, const std::string
 
 // "" when every cell of row r from column `from` through `to` has this
 // foreground and blink; otherwise the first cell that differs.
-std::string cells_differ(const Screen& s, int r, int from, int to, Colour fg, bool blink) {
+std::string cells_differ(const Terminal& s, int r, int from, int to, Colour fg, bool blink) {
   for (int c = from; c <= to; ++c) {
     harness::Cell cell = s.cell(r, c);
     if (cell.fg != fg || cell.blink != blink)
@@ -90,10 +90,10 @@ class OutputForms : public testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     const Case& c = GetParam();
-    s_ = std::make_unique<Screen>(Child{.env = c.env, .unset_env = c.unset_env, .faketime = texts::kFrozenClock});
+    s_ = std::make_unique<Terminal>(Child{.env = c.env, .unset_env = c.unset_env, .faketime = texts::kFrozenClock});
   }
 
-  Screen& s() { return *s_; }
+  Terminal& s() { return *s_; }
   Form form() const { return GetParam().form; }
   bool escapes() const { return form() != Form::plain; }
   bool colours() const { return form() == Form::colours; }
@@ -107,7 +107,7 @@ class OutputForms : public testing::TestWithParam<Case> {
     await(std::to_string(times) + " x \"" + text + "\"", [&] { return count(s().raw(), text) >= static_cast<std::size_t>(times); });
   }
 
-  std::unique_ptr<Screen> s_;
+  std::unique_ptr<Terminal> s_;
 };
 
 TEST_P(OutputForms, SessionBytesAndScreen) {

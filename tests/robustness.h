@@ -24,7 +24,7 @@
 #include "faketime.h"
 #include "generator_model.h"
 #include "proc.h"
-#include "pty_screen.h"
+#include "pty_terminal.h"
 #include "run_piped.h"
 #include "session.h"
 #include "texts.h"
@@ -36,7 +36,7 @@ using harness::Child;
 using harness::PipedRun;
 using harness::proc_cpu_ms;
 using harness::proc_state;
-using harness::Screen;
+using harness::Terminal;
 using Clock = std::chrono::steady_clock;
 
 // texts::kFrozenClock keeps delays real, texts::kFastClock makes them short.
@@ -96,7 +96,7 @@ inline void PrintTo(Where where, std::ostream* out) {
   *out << names[static_cast<int>(where)];
 }
 
-inline void go_to(Screen& s, Where where) {
+inline void go_to(Terminal& s, Where where) {
   if (where == Where::name_line) {
     ASSERT_NO_FATAL_FAILURE(reach_name_prompt(s));
     return;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "generator_model.h"
-#include "pty_screen.h"
+#include "pty_terminal.h"
 #include "run_piped.h"
 #include "session.h"
 #include "texts.h"
@@ -26,7 +26,7 @@ namespace {
 using harness::Child;
 using harness::Colour;
 using harness::palette;
-using harness::Screen;
+using harness::Terminal;
 
 using texts::guess_lost;
 using texts::kAmountAsk;
@@ -51,7 +51,7 @@ using texts::kWarning;
 using texts::kWon21;
 
 // Every cell of the row's text has this colour and blink.
-void expect_style(const Screen& s, int r, Colour fg, bool blink) {
+void expect_style(const Terminal& s, int r, Colour fg, bool blink) {
   std::size_t length = s.row(r).size();
   ASSERT_GT(length, 0u) << "row " << r << " is empty";
   for (int col = 1; col <= static_cast<int>(length); ++col) {
@@ -61,7 +61,7 @@ void expect_style(const Screen& s, int r, Colour fg, bool blink) {
   }
 }
 
-void expect_rows_empty(const Screen& s, int from, int to) {
+void expect_rows_empty(const Terminal& s, int from, int to) {
   for (int r = from; r <= to; ++r) EXPECT_EQ(s.row(r), "") << "row " << r;
 }
 
@@ -70,7 +70,7 @@ void expect_rows_empty(const Screen& s, int from, int to) {
 // prompt), and one key must close it.
 void expect_one_fresh_key_closes(const std::vector<Session*>& sessions) {
   for (Session* g : sessions) {
-    Screen& s = g->s;
+    Terminal& s = g->s;
     bool waits = false;
     await(s, "a wait for a key, or the pause after the closing", [&] {
       waits = harness::waiting_for_input(s);
@@ -106,11 +106,11 @@ TEST(Guess, ThreeMissesLoseAndOneFreshKeyCloses) {
   Session g(model::kBaseTime);
   g.enter_name();
   start_guess(g);
-  Screen& s = g.s;
+  Terminal& s = g.s;
   // The menu is gone: the game opens on a cleared screen.
   EXPECT_EQ(s.row(1), "");
   EXPECT_EQ(s.row(3), kGuessLine2);
-  expect_rows_empty(s, 5, Screen::kRows);
+  expect_rows_empty(s, 5, Terminal::kRows);
   expect_style(s, 2, palette(2), false);
   expect_style(s, 3, palette(2), false);
 
@@ -149,12 +149,12 @@ TEST(Guess, AHitAtTheFirstAttemptWinsInBlinkingRed) {
     Session g(t);
     g.enter_name();
     start_guess(g);
-    Screen& s = g.s;
+    Terminal& s = g.s;
     s.send(entry + "\r");
     ASSERT_TRUE(s.wait_row(6, kGuessClosing, kWait)) << s.screen_text();
     EXPECT_EQ(s.row(4), "->" + entry);
     EXPECT_EQ(s.row(5), kGuessWon);  // and no second prompt
-    expect_rows_empty(s, 7, Screen::kRows);
+    expect_rows_empty(s, 7, Terminal::kRows);
     expect_style(s, 5, palette(1), true);
     expect_style(s, 6, palette(7), false);
   }
@@ -165,7 +165,7 @@ TEST(Guess, ASecondGameInTheSameRunOpensInLightGrey) {
   Session g(model::kBaseTime);
   g.enter_name();
   start_guess(g);
-  Screen& s = g.s;
+  Terminal& s = g.s;
   expect_style(s, 2, palette(2), false);
   s.send(std::to_string(n) + "\r");
   await_row(s, 6, kGuessClosing);
@@ -188,7 +188,7 @@ TEST(Guess, AnEntryWithoutANumberIsAMissAndTheNextWaitsForFreshKeys) {
     auto g = std::make_unique<Session>(model::kBaseTime);
     g->enter_name();
     start_guess(*g);
-    Screen& s = g->s;
+    Terminal& s = g->s;
     bool waited = true;
     for (int k = 1; k <= 3 && waited; ++k) {
       // Whatever is left of the last entry must not be taken as this one:
@@ -215,7 +215,7 @@ TEST(Guess, ANumberBeyondSixteenBitsDoesNotWrapIntoTheHiddenOne) {
     Session g(t);
     g.enter_name();
     start_guess(g);
-    Screen& s = g.s;
+    Terminal& s = g.s;
     s.send(entry + "\r");
     ASSERT_TRUE(s.wait_row(5, "->", kWait)) << s.screen_text();
     EXPECT_EQ(s.row(4), "->" + entry);
@@ -286,7 +286,7 @@ TEST(TwentyOne, EachWayToEndAGameGivesItsVerdict) {
     auto g = std::make_unique<Session>(t);
 
     g->enter_name();
-    Screen& s = g->s;
+    Terminal& s = g->s;
     const int bells = s.bells();
     s.send("2");
     for (int k = 1; k <= game.questions(); ++k) {
@@ -302,7 +302,7 @@ TEST(TwentyOne, EachWayToEndAGameGivesItsVerdict) {
     const std::vector<std::string> expected = rows_21(game, answers, c.verdict);
     for (std::size_t i = 0; i < expected.size(); ++i)
       EXPECT_EQ(s.row(first + static_cast<int>(i)), expected[i]) << "row " << first + static_cast<int>(i);
-    expect_rows_empty(s, first + static_cast<int>(expected.size()), Screen::kRows);
+    expect_rows_empty(s, first + static_cast<int>(expected.size()), Terminal::kRows);
 
     s.send(c.closing_key);
     closed.push_back(std::move(g));
@@ -319,7 +319,7 @@ TEST(TwentyOne, TheLineEndTheCalculatorLeavesAnswersTheFirstQuestion) {
   const model::Game21 game = model::play_21(t, 2);
   Session g(t);
   g.enter_name();
-  Screen& s = g.s;
+  Terminal& s = g.s;
   s.send("4");
   await_text(s, kPriceAsk);
   g.type_line_at(find_row(s, kPriceAsk) + 1, "2 3");
@@ -416,9 +416,9 @@ void start_countdown(Session& g) {
 TEST(Countdown, AKeyStopsItAndOneMoreKeyCloses) {
   Session g(model::kBaseTime);
   g.enter_name();
-  Screen& s = g.s;
+  Terminal& s = g.s;
   start_countdown(g);
-  expect_rows_empty(s, 4, Screen::kRows);  // the menu is gone, no tick yet
+  expect_rows_empty(s, 4, Terminal::kRows);  // the menu is gone, no tick yet
   // Sent during the first second: the timer shows once and stops.
   s.send("k");
   await_row(s, 4, "0: 0");
@@ -435,7 +435,7 @@ TEST(Countdown, RunsItsThreeMinutesOnAFastClockThenWaitsForAKey) {
   // A hundred times faster: the three minutes take under two seconds.
   Session g(kFastClock);
   g.enter_name();
-  Screen& s = g.s;
+  Terminal& s = g.s;
   s.clear_raw();
   start_countdown(g);
   await_row(s, 4, "2:59", 30000);
@@ -498,7 +498,7 @@ TEST(Calculator, WorksOutTheCost) {
     SCOPED_TRACE(c.name);
     Session g(model::kBaseTime);
     g.enter_name();
-    Screen& s = g.s;
+    Terminal& s = g.s;
     s.send("4");
     await_text(s, kPriceAsk);
     const int first = find_row(s, kPriceAsk);
@@ -506,7 +506,7 @@ TEST(Calculator, WorksOutTheCost) {
     ASSERT_TRUE(s.wait_for(kCalcLeave, kWait)) << s.screen_text();
     for (std::size_t i = 0; i < c.expected.size(); ++i)
       EXPECT_EQ(s.row(first + static_cast<int>(i)), c.expected[i]) << "row " << first + static_cast<int>(i);
-    expect_rows_empty(s, first + static_cast<int>(c.expected.size()), Screen::kRows);
+    expect_rows_empty(s, first + static_cast<int>(c.expected.size()), Terminal::kRows);
     EXPECT_EQ(s.bells(), 0);
   }
 }

@@ -11,7 +11,7 @@
 
 #include "driving.h"
 #include "expect.h"
-#include "pty_screen.h"
+#include "pty_terminal.h"
 #include "generator_model.h"
 #include "texts.h"
 #include "waiting.h"
@@ -21,12 +21,12 @@ inline constexpr int kWait = harness::kPatienceMs;
 
 
 // The program waits for input at the name prompt, nothing typed yet.
-inline void reach_name_prompt(harness::Screen& s) {
+inline void reach_name_prompt(harness::Terminal& s) {
   ASSERT_TRUE(s.wait_until([&] { return harness::at_name_prompt(s); }, kWait))
       << "not waiting at the name prompt:\n" << s.screen_text();
 }
 // The program waits for a choice under the menu.
-inline void reach_menu(harness::Screen& s) {
+inline void reach_menu(harness::Terminal& s) {
   ASSERT_TRUE(s.wait_until([&] { return harness::at_menu(s); }, kWait)) << "not waiting at the menu:\n"
                                                                         << s.screen_text();
 }
@@ -71,12 +71,12 @@ struct Session {
     s.send(text + "\r");
   }
 
-  harness::Screen s;
+  harness::Terminal s;
 };
 
 // Watches the program until `text` shows: the longest sleep it was seen in
 // on the way, or nullopt if it never slept.
-inline std::optional<std::chrono::nanoseconds> sleep_before(harness::Screen& s, std::string_view text) {
+inline std::optional<std::chrono::nanoseconds> sleep_before(harness::Terminal& s, std::string_view text) {
   std::optional<std::chrono::nanoseconds> longest;
   await(s, "\"" + std::string(text) + "\"", [&] {
     if (auto span = harness::asleep_for(s); span && (!longest || *span > *longest)) longest = span;
@@ -86,7 +86,7 @@ inline std::optional<std::chrono::nanoseconds> sleep_before(harness::Screen& s, 
 }
 
 // Modes as found, cursor shown, release bytes last (or just before the terminal's own "^C" echo, if allowed).
-inline void expect_terminal_given_back(const harness::Screen& s, bool ctrl_c_echo_may_follow) {
+inline void expect_terminal_given_back(const harness::Terminal& s, bool ctrl_c_echo_may_follow) {
   expect_same_modes(s.modes_before(), s.slave_modes());
   EXPECT_TRUE(s.cursor_visible());
   std::string raw = s.raw();

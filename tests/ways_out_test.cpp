@@ -22,7 +22,7 @@
 #include "faketime.h"
 #include "generator_model.h"
 #include "proc.h"
-#include "pty_screen.h"
+#include "pty_terminal.h"
 #include "run_piped.h"
 #include "session.h"
 #include "texts.h"
@@ -57,7 +57,7 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
   setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would leave a core file behind
   Child child = servisy_at(texts::kFrozenClock);
   if (c.under_script) child.argv = {"/bin/sh", "-c", std::string("trap '' HUP; ") + SERVISY_BINARY + "; exit $?"};
-  Screen s(child);
+  Terminal s(child);
   go_to(s, c.where);
   if (HasFatalFailure()) return;
 

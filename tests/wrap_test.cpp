@@ -9,7 +9,7 @@
 
 #include "expect.h"
 #include "proc.h"
-#include "pty_screen.h"
+#include "pty_terminal.h"
 #include "run_piped.h"
 #include "session.h"
 #include "texts.h"
@@ -28,7 +28,7 @@ const std::string kName35(35, 'N');
 
 TEST(Wrap, AGreetingOfEightyCharactersLeavesTheRowBelowBlank) {
   ASSERT_EQ(greeting(kName35).size(), 80u);
-  Screen s(in_locale(kPlainC));
+  Terminal s(in_locale(kPlainC));
   await_key_mode(s);
   s.send(kName35 + "\r");
   await_text(s, texts::kBottomRule);
@@ -51,7 +51,7 @@ class WrapByWidth : public testing::TestWithParam<WidthCase> {};
 TEST_P(WrapByWidth, TheConsoleWrapsInAnyTerminalAtLeastEightyWide) {
   Child c = in_locale(kPlainC);
   c.argv = {"/bin/sh", "-c", "stty cols " + std::to_string(GetParam().columns) + " && exec \"$0\"", SERVISY_BINARY};
-  Screen s(c);
+  Terminal s(c);
   await_key_mode(s);
   s.send(kName35 + "\r");
   await_text(s, texts::kBottomRule);
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Columns, WrapByWidth, testing::Values(WidthCase{80, tru
 TEST(PipedOutput, ShowsTheLinesAsEdited) {
   Child c = in_locale(kPlainC);
   c.argv = {"/bin/sh", "-c", "\"$0\" | cat", SERVISY_BINARY};
-  Screen s(c);
+  Terminal s(c);
   await_key_mode(s);
   s.send("Ivax\x7fn\r4");
   await_text(s, texts::kPriceAsk);
@@ -92,7 +92,7 @@ TEST(Wrap, ATabNearColumnEightyStopsThereInAnyWidth) {
   const std::string name(55, 'a');  // after the prompt: to column 74
   for (int columns : {80, 100, 132}) {
     SCOPED_TRACE(std::to_string(columns) + " columns");
-    Screen s(in_locale(kPlainC), columns);
+    Terminal s(in_locale(kPlainC), columns);
     await_key_mode(s);
     s.send(name + "\tXYZ");
     settle(s);
@@ -111,7 +111,7 @@ TEST(Wrap, ATabNearColumnEightyStopsThereInAnyWidth) {
 TEST(Wrap, AWideCharacterThatDoesNotFitInColumnEightyGoesWholeToTheNextRow) {
   std::string thirty;
   for (int i = 0; i < 30; ++i) thirty += "日";  // after the prompt: columns 20 to 79
-  Screen s(in_locale(kUtf8));
+  Terminal s(in_locale(kUtf8));
   await_key_mode(s);
   s.send(thirty + "語");
   settle(s);
@@ -126,7 +126,7 @@ TEST(Wrap, AWideCharacterThatDoesNotFitInColumnEightyGoesWholeToTheNextRow) {
 }
 
 TEST(Wrap, AKeyEchoedInColumnEightyTakesTheCursorToTheNextRow) {
-  Screen s(in_locale(kPlainC));
+  Terminal s(in_locale(kPlainC));
   reach_guessing(s);
   const std::string digits = std::string(77, '0') + "1";  // 78 keys after "->"
   s.send(digits);
@@ -141,11 +141,11 @@ TEST(Wrap, AKeyEchoedInColumnEightyTakesTheCursorToTheNextRow) {
 }
 
 TEST(Wrap, AtTheBottomRowTheScreenScrolls) {
-  Screen s(in_locale(kPlainC));
+  Terminal s(in_locale(kPlainC));
   await_key_mode(s);
   s.send("Ivan\r");
   // Wrong keys until the menu has scrolled the screen.
-  while (s.screen_text().find(texts::kTopRule) == std::string::npos || s.cursor().row < Screen::kRows) {
+  while (s.screen_text().find(texts::kTopRule) == std::string::npos || s.cursor().row < Terminal::kRows) {
     settle(s);
     s.send("x");
     await_text(s, texts::kContinue);
@@ -159,9 +159,9 @@ TEST(Wrap, AtTheBottomRowTheScreenScrolls) {
   const std::string price(78, '0');
   s.send(price);
   settle(s);
-  EXPECT_EQ(s.row(Screen::kRows - 1), "->" + price);
-  EXPECT_EQ(s.row(Screen::kRows), "");
-  EXPECT_EQ(s.cursor(), (Pos{Screen::kRows, 1}));
+  EXPECT_EQ(s.row(Terminal::kRows - 1), "->" + price);
+  EXPECT_EQ(s.row(Terminal::kRows), "");
+  EXPECT_EQ(s.cursor(), (Pos{Terminal::kRows, 1}));
 }
 
 }  // namespace

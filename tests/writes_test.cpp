@@ -8,7 +8,7 @@
 
 #include "expect.h"
 #include "proc.h"
-#include "pty_screen.h"
+#include "pty_terminal.h"
 #include "run_piped.h"
 #include "session.h"
 #include "texts.h"
@@ -22,13 +22,13 @@ using namespace keyboard;
 // ---------------------------------------------------------------------------
 // One write between two waits.
 
-long writes_so_far(const Screen& s) {
+long writes_so_far(const Terminal& s) {
   auto calls = harness::proc_write_calls(s.pid());
   return calls ? static_cast<long>(*calls) : -1;
 }
 
 TEST(Writes, OneShowingOfTheMenuIsOneWrite) {
-  Screen s(in_locale(kPlainC));
+  Terminal s(in_locale(kPlainC));
   await_key_mode(s);
   s.send("Ivan\r");
   await_text(s, texts::kBottomRule);
@@ -45,10 +45,10 @@ TEST(Writes, OneShowingOfTheMenuIsOneWrite) {
 }
 
 // The program sleeps in the countdown's one-second delay.
-bool sleeping(const Screen& s) { return harness::sleep_requested(s.pid()).has_value(); }
+bool sleeping(const Terminal& s) { return harness::sleep_requested(s.pid()).has_value(); }
 
 TEST(Writes, OneTickOfTheTimerIsOneWrite) {
-  Screen s(in_locale(kPlainC));
+  Terminal s(in_locale(kPlainC));
   await_key_mode(s);
   s.send("Ivan\r3");
   await_tick(s, 0);

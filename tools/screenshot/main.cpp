@@ -8,7 +8,7 @@
 #include <string>
 
 #include "generator_model.h"
-#include "pty_screen.h"
+#include "pty_terminal.h"
 #include "svg.h"
 #include "texts.h"
 #include "waiting.h"
@@ -16,7 +16,7 @@
 namespace {
 
 
-void expect(bool ok, const harness::Screen& screen, const std::string& what) {
+void expect(bool ok, const harness::Terminal& screen, const std::string& what) {
   if (ok) return;
   throw std::runtime_error("the program did not show " + what + "; the screen was:\n" + screen.screen_text());
 }
@@ -25,7 +25,7 @@ screenshot::Picture play(const std::string& program) {
   // NO_COLOR in the caller's environment must not take the colours out.
   // The frozen clock is the model's base time: the second guess below wins.
   const int hidden = model::hidden_number(model::kBaseTime);
-  harness::Screen s(harness::Child{.argv = {program}, .unset_env = {"NO_COLOR"}, .faketime = texts::kFrozenClock});
+  harness::Terminal s(harness::Child{.argv = {program}, .unset_env = {"NO_COLOR"}, .faketime = texts::kFrozenClock});
   expect(s.wait_until([&] { return harness::at_name_prompt(s); }), s, "the name prompt");
   s.send("Ivan\r");
   expect(s.wait_until([&] { return harness::at_menu(s); }), s, "the menu");

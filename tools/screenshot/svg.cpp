@@ -94,7 +94,7 @@ std::string xml_escape(const std::string& text) {
   return out;
 }
 
-Picture capture(const harness::Screen& screen, std::string title) {
+Picture capture(const harness::Terminal& screen, std::string title) {
   Picture p;
   p.title = std::move(title);
   p.cells.resize(static_cast<std::size_t>(p.rows));

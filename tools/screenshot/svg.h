@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "pty_screen.h"
+#include "pty_terminal.h"
 
 namespace screenshot {
 
 // What the screen held at one moment, row by row from the top.
 struct Picture {
-  int rows = harness::Screen::kRows;
-  int cols = harness::Screen::kCols;
+  int rows = harness::Terminal::kRows;
+  int cols = harness::Terminal::kCols;
   std::vector<std::vector<harness::Cell>> cells;  // [row][col], 0-based
   harness::Pos cursor{1, 1};                      // 1-based
   bool cursor_visible = true;
@@ -19,7 +19,7 @@ struct Picture {
 };
 
 // Reads every cell, the cursor and its visibility off the screen.
-Picture capture(const harness::Screen& screen, std::string title);
+Picture capture(const harness::Terminal& screen, std::string title);
 
 // "#rrggbb" of a palette index as xterm shows it.
 std::string xterm_colour(int index);

@@ -1,4 +1,4 @@
-#include "pty_screen.h"
+#include "pty_terminal.h"
 
 #include <poll.h>
 #include <pty.h>
@@ -60,7 +60,7 @@ Colour colour_of(const VTermColor& colour, bool foreground) {
 }
 
 void check_position(int row, int col, int columns) {
-  if (row < 1 || row > Screen::kRows || col < 1 || col > columns)
+  if (row < 1 || row > Terminal::kRows || col < 1 || col > columns)
     throw std::out_of_range("harness: no cell at row " + std::to_string(row) + ", column " + std::to_string(col));
 }
 
@@ -76,27 +76,27 @@ std::ostream& operator<<(std::ostream& out, const Pos& pos) {
   return out << "{row " << pos.row << ", col " << pos.col << "}";
 }
 
-struct Screen::Hooks {
+struct Terminal::Hooks {
   static int bell(void* user) {
-    ++static_cast<Screen*>(user)->bells_;
+    ++static_cast<Terminal*>(user)->bells_;
     return 1;
   }
   // Must return 1, or the screen layer drops the property (alternate screen).
   static int settermprop(VTermProp prop, VTermValue* value, void* user) {
-    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Screen*>(user)->cursor_visible_ = value->boolean;
+    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Terminal*>(user)->cursor_visible_ = value->boolean;
     return 1;
   }
   static void output(const char* bytes, std::size_t size, void* user) {
-    static_cast<Screen*>(user)->replies_.append(bytes, size);
+    static_cast<Terminal*>(user)->replies_.append(bytes, size);
   }
   static constexpr VTermScreenCallbacks callbacks = {
       nullptr, nullptr, nullptr, &settermprop, &bell, nullptr, nullptr, nullptr,
   };
 };
 
-void Screen::VTermFree::operator()(VTerm* vt) const { vterm_free(vt); }
+void Terminal::VTermFree::operator()(VTerm* vt) const { vterm_free(vt); }
 
-Screen::Screen(const Child& child, int columns) : columns_(columns) {
+Terminal::Terminal(const Child& child, int columns) : columns_(columns) {
   detail::ExecImage image(child);
   int master = -1;
   int slave = -1;
@@ -128,7 +128,7 @@ Screen::Screen(const Child& child, int columns) : columns_(columns) {
   }
 }
 
-Screen::~Screen() {
+Terminal::~Terminal() {
   if (status_) return;
   // The whole session's group, so that grandchildren do not linger.
   ::kill(-pid_, SIGKILL);
@@ -138,7 +138,7 @@ Screen::~Screen() {
   forget_faketime_files(pid_);
 }
 
-void Screen::send(std::string_view keys) {
+void Terminal::send(std::string_view keys) {
   auto give_up = Clock::now() + std::chrono::seconds(5);
   while (!keys.empty()) {
     if (!master_) throw std::logic_error("harness: send after close_master");
@@ -156,21 +156,21 @@ void Screen::send(std::string_view keys) {
   }
 }
 
-bool Screen::keys_unread() const {
+bool Terminal::keys_unread() const {
   pollfd p{slave_.get(), POLLIN, 0};
   return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
-bool Screen::wait_for(std::string_view text, int timeout_ms) {
+bool Terminal::wait_for(std::string_view text, int timeout_ms) {
   return wait_until([&] { return screen_text().find(text) != std::string::npos; }, timeout_ms);
 }
 
-bool Screen::wait_row(int r, std::string_view text, int timeout_ms) {
+bool Terminal::wait_row(int r, std::string_view text, int timeout_ms) {
   check_position(r, 1, columns_);
   return wait_until([&] { return row(r) == text; }, timeout_ms);
 }
 
-bool Screen::wait_until(const std::function<bool()>& done, int timeout_ms) {
+bool Terminal::wait_until(const std::function<bool()>& done, int timeout_ms) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     if (done()) return true;
@@ -182,12 +182,12 @@ bool Screen::wait_until(const std::function<bool()>& done, int timeout_ms) {
   }
 }
 
-void Screen::pump(int ms) {
+void Terminal::pump(int ms) {
   auto deadline = Clock::now() + std::chrono::milliseconds(ms);
   for (int left = ms; left > 0; left = ms_until(deadline)) pump_once(std::min(left, 10));
 }
 
-std::string Screen::row(int r) const {
+std::string Terminal::row(int r) const {
   check_position(r, 1, columns_);
   std::string text;
   for (int col = 0; col < columns_;) {
@@ -200,13 +200,13 @@ std::string Screen::row(int r) const {
   return text;
 }
 
-std::string Screen::screen_text() const {
+std::string Terminal::screen_text() const {
   std::string text;
   for (int r = 1; r <= kRows; ++r) text += row(r) + '\n';
   return text;
 }
 
-Cell Screen::cell(int r, int col) const {
+Cell Terminal::cell(int r, int col) const {
   check_position(r, col, columns_);
   VTermScreenCell raw_cell{};
   vterm_screen_get_cell(screen_, VTermPos{r - 1, col - 1}, &raw_cell);
@@ -220,13 +220,13 @@ Cell Screen::cell(int r, int col) const {
   return out;
 }
 
-Pos Screen::cursor() const {
+Pos Terminal::cursor() const {
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &pos);
   return {pos.row + 1, pos.col + 1};
 }
 
-std::optional<int> Screen::wait_exit(int timeout_ms) {
+std::optional<int> Terminal::wait_exit(int timeout_ms) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   pump_once(0);
   while (!status_) {
@@ -237,19 +237,19 @@ std::optional<int> Screen::wait_exit(int timeout_ms) {
   return status_;
 }
 
-void Screen::kill(int sig) {
+void Terminal::kill(int sig) {
   if (!status_) ::kill(pid_, sig);
 }
 
-void Screen::close_master() { master_.reset(); }
+void Terminal::close_master() { master_.reset(); }
 
-termios Screen::slave_modes() const {
+termios Terminal::slave_modes() const {
   termios modes{};
   if (tcgetattr(slave_.get(), &modes) != 0) fail("tcgetattr on the slave");
   return modes;
 }
 
-bool Screen::read_for(int timeout_ms) {
+bool Terminal::read_for(int timeout_ms) {
   if (!master_) {
     if (timeout_ms > 0) poll(nullptr, 0, timeout_ms);
     return false;
@@ -262,7 +262,7 @@ bool Screen::read_for(int timeout_ms) {
 // A read that finds nothing has made the kernel pass on what the child
 // wrote before (n_tty flushes its pending input first), so EAGAIN here
 // means every byte written so far has been read.
-bool Screen::read_all() {
+bool Terminal::read_all() {
   if (!master_) return false;
   auto now = Clock::now();
   bool got = false;
@@ -279,7 +279,7 @@ bool Screen::read_all() {
   }
 }
 
-void Screen::read_pending() {
+void Terminal::read_pending() {
   read_all();
   flush_replies();
   if (status_) return;
@@ -287,19 +287,19 @@ void Screen::read_pending() {
   if (waitpid(pid_, &status, WNOHANG) == pid_) note_exit(status);
 }
 
-void Screen::clear_raw() {
+void Terminal::clear_raw() {
   raw_.clear();
   arrivals_.clear();
 }
 
-Clock::time_point Screen::arrival(std::size_t offset) const {
+Clock::time_point Terminal::arrival(std::size_t offset) const {
   if (offset >= raw_.size()) throw std::out_of_range("harness: no byte at offset " + std::to_string(offset) + " yet");
   auto it = std::upper_bound(arrivals_.begin(), arrivals_.end(), offset,
                              [](std::size_t o, const auto& chunk) { return o < chunk.first; });
   return std::prev(it)->second;
 }
 
-void Screen::pump_once(int timeout_ms) {
+void Terminal::pump_once(int timeout_ms) {
   read_for(timeout_ms);
   flush_replies();
   if (status_) return;
@@ -307,7 +307,7 @@ void Screen::pump_once(int timeout_ms) {
   if (waitpid(pid_, &status, WNOHANG) == pid_) note_exit(status);
 }
 
-void Screen::note_exit(int status) {
+void Terminal::note_exit(int status) {
   // The pty may still pass on the child's last writes; read until it is quiet.
   while (read_for(50)) {
   }
@@ -315,13 +315,13 @@ void Screen::note_exit(int status) {
   forget_faketime_files(pid_);
 }
 
-void Screen::feed(const char* bytes, std::size_t size) {
+void Terminal::feed(const char* bytes, std::size_t size) {
   raw_.append(bytes, size);
   vterm_input_write(vt_.get(), bytes, size);
 }
 
 // The terminal's answers (cursor position reports and such) go back as input.
-void Screen::flush_replies() {
+void Terminal::flush_replies() {
   while (!replies_.empty() && master_) {
     ssize_t n = write(master_.get(), replies_.data(), replies_.size());
     if (n > 0) {

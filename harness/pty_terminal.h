@@ -51,7 +51,8 @@ struct Pos {
 };
 std::ostream& operator<<(std::ostream& out, const Pos& pos);
 
-class Screen {
+// A child running in its own pseudo-terminal, and what the terminal shows.
+class Terminal {
  public:
   static constexpr int kRows = 25;
   static constexpr int kCols = 80;
@@ -60,11 +61,11 @@ class Screen {
   // and `columns` columns, as its session leader with the terminal as
   // controlling terminal. Throws std::runtime_error or std::system_error
   // when that cannot be done.
-  explicit Screen(const Child& child = {}, int columns = kCols);
+  explicit Terminal(const Child& child = {}, int columns = kCols);
   // Kills the child's process group if the child still runs, and reaps it.
-  ~Screen();
-  Screen(const Screen&) = delete;
-  Screen& operator=(const Screen&) = delete;
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
 
   // Types keys: the bytes go to the terminal as if from the keyboard.
   void send(std::string_view keys);
