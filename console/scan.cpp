@@ -3,7 +3,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -83,7 +82,6 @@ bool NumberScan::take(int c) {
 
 std::optional<std::int16_t> NumberScan::integer_value() const {
   if (!has_digits) return std::nullopt;
-  errno = 0;
   long v = std::strtol(text.c_str(), nullptr, 0);
   if (v > SHRT_MAX) return SHRT_MAX;
   if (v < SHRT_MIN) return SHRT_MIN;
