@@ -567,6 +567,11 @@ TEST(LineEditing, TheTerminalsKeysAndAFullLine) {
   EXPECT_EQ(full.line, "abc") << "a character that does not fit whole is refused";
   EXPECT_EQ(full.last, EditStep::echo);
   EXPECT_EQ(edit({"a", "b", "c", "d"}, {}, 3).last, EditStep::ignored);
+  // what is rubbed out is room again, a character's bytes whole
+  EXPECT_EQ(edit({"a", "b", "\x7f", "c", "d"}, {}, 3).line, "acd");
+  EXPECT_EQ(edit({"д", "\x7f", "a", "b", "c"}, {}, 3).line, "abc");
+  EXPECT_EQ(edit({"a", "b", "c", "\x15", "x", "y", "z"}, {}, 3).line, "xyz") << "after a kill";
+  EXPECT_EQ(edit({"a", "b", " ", "c", "\x17", "d", "e"}, {}, 4).line, "ab d") << "after a word erase";
 }
 
 TEST(Utf8, CharactersAndCutEnds) {
@@ -633,7 +638,11 @@ TEST(ScreenModel, WriteTellsHowFarTheCursorMoved) {
   };
   const Case cases[] = {
       {"glyphs", 1, "abc", 3, 4, 1},
+      {"tab from column 1", 1, "\t", 8, 9, 1},
       {"tab from column 3", 3, "\t", 6, 9, 1},
+      {"tab from a stop goes to the next", 9, "\t", 8, 17, 1},
+      {"tab from column 73 stops in 80", 73, "\t", 7, 80, 1},
+      {"two tabs", 1, "a\t\t", 16, 17, 1},
       {"tab at column 80 stays", 80, "\t", 0, 80, 1},
       {"wrap after column 80", 79, "xyz", 3, 2, 2},
       {"controls move no cell on", 5, "\r\a\x01", 0, 1, 1},
