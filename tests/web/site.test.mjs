@@ -161,6 +161,43 @@ describe('the program in the page', { concurrency: 4 }, () => {
       }));
   }
 
+  // Heard, not only counted: each bell a tone, once a key has let the page
+  // make sound; a burst of three at most at once.
+  it('the bells are heard: the choice error\'s three tones, then the prompt\'s one', () =>
+    withSession({}, async (page) => {
+      await page.evaluate(() => {
+        window.tones = 0;
+        const start = OscillatorNode.prototype.start;
+        OscillatorNode.prototype.start = function (...args) {
+          window.tones += 1;
+          return start.apply(this, args);
+        };
+      });
+      await toMenu(page);
+      assert.equal(await page.evaluate(() => window.tones), 0, 'the name prompt rang no bell');
+      await page.keyboard.press('x');
+      await waitForEnding(page, ['x', texts.choiceError, texts.continuePrompt]);
+      assert.equal(await page.evaluate(() => window.tones), 4);
+    }));
+
+  it('a paste types its lines as Enter, whatever its line ends', () => withSession({}, async (page) => {
+    await toMenu(page);
+    const ends = ['\r\n', '\n', '\r'];
+    for (const [i, end] of ends.entries()) {
+      await page.evaluate((text) => {
+        const data = new DataTransfer();
+        data.setData('text/plain', text);
+        document.getElementById('keys').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+      }, `x${end}`);
+      // one wrong choice (its four bells), and the line end answers the
+      // continue prompt: the menu again, waiting
+      await page.waitForFunction((n) => document.getElementById('screen').dataset.bells === String(n),
+        { polling: 'mutation', timeout: 60_000 }, 4 * (i + 1));
+      await waitForEnding(page, ['x', texts.choiceError, texts.continuePrompt, texts.frozenDate, ...texts.menuRows]);
+    }
+    assert.equal(await page.$eval('#screen', (s) => s.dataset.bells), String(4 * ends.length));
+  }));
+
   it('"5" ends the program; the page says so and starts it again, and so does a reload', () =>
     withSession({}, async (page, session) => {
       await toMenu(page);
