@@ -26,8 +26,8 @@ sigset_t held_signals;  // the signals whose handlers give the terminal back
 volatile std::sig_atomic_t active = 0;  // the terminal is ours
 
 // The signals whose handlers touch the terminal stay blocked while one is
-// in scope, so that none runs in the middle of a write (its reset bytes
-// inside a half-written escape sequence) or of a mode change.
+// in scope, so that none runs in the middle of a write call or of a mode
+// change. Never across a wait: behind Ctrl-S they must still end it.
 class SignalsHeld {
  public:
   SignalsHeld() { sigprocmask(SIG_BLOCK, &held_signals, &was_); }
@@ -60,21 +60,33 @@ bool wait_ready(int fd, short events, int timeout_ms) {
 }
 
 // The one write loop, safe in a signal handler. A terminal that takes no
-// output for now (O_NONBLOCK set by some other program, and Ctrl-S) is
-// waited for; only a write that really fails (EIO, EPIPE) gives false.
-bool write_fully(std::string_view bytes) {
+// output for now (Ctrl-S, a reader that has stopped, O_NONBLOCK set by some
+// other program) is waited for with the handled signals free, so that they
+// can still end the program; each write call itself runs with them held.
+// `wait_ms` bounds each wait (-1: none; the handlers' own writes do not
+// wait at all: a terminal that takes nothing cannot be given its bytes).
+// False when the output has really failed (EIO, EPIPE, ENOSPC) or the
+// wait ran out.
+bool write_fully(std::string_view bytes, int wait_ms, bool hold) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (!wait_ready(STDOUT_FILENO, POLLOUT, wait_ms)) return false;
+    ssize_t n;
+    if (hold) {
+      SignalsHeld held;
+      n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    } else {
+      n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    }
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      wait_ready(STDOUT_FILENO, POLLOUT, -1);
-    } else if (n == 0 || errno != EINTR) {
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
       return false;
     }
   }
   return true;
 }
+// In a handler: the handled signals are blocked already, nothing waits.
+bool write_now(std::string_view bytes) { return write_fully(bytes, 0, false); }
 
 bool get_mode(int fd, termios& mode) {
   while (tcgetattr(fd, &mode) != 0)
@@ -90,14 +102,22 @@ void set_mode(const termios& mode) {
   }
 }
 
+// Ending or stopping behind Ctrl-S: the output goes on again for the
+// release bytes (the terminal must not be left without its cursor); a
+// reader that has stopped reading gets them if it takes them soon.
 void give_back() {
-  write_fully(screen_release_bytes());
+  if (keyboard_tty && !wait_ready(STDOUT_FILENO, POLLOUT, 0)) {
+    // TCOON alone restarts only what TCOOFF stopped, not the STOP key's stop
+    tcflow(STDOUT_FILENO, TCOOFF);
+    tcflow(STDOUT_FILENO, TCOON);
+  }
+  write_fully(screen_release_bytes(), 100, false);
   set_mode(original);
 }
 
 void take_again() {
   set_mode(key_mode);
-  write_fully(screen_resume_bytes());
+  write_now(screen_resume_bytes());
 }
 
 // Every handler runs with all the held signals blocked, so no other one
@@ -121,10 +141,13 @@ void raise_default(int sig) {
 }
 
 // Die of the signal itself, so that the shell sees the real cause (and a
-// crash still leaves its core).
+// crash still leaves its core). As PID 1 (a container without an init) a
+// signal's default action is not taken: end with the status a shell would
+// give it.
 void on_fatal(int sig) {
   terminal_restore();
   raise_default(sig);
+  _exit(128 + sig);
 }
 
 void on_stop(int) {
@@ -133,10 +156,16 @@ void on_stop(int) {
   if (ours) give_back();
   raise_default(SIGTSTP);
   // Continued, or never stopped: an orphaned process group (the program
-  // started straight from a terminal window) has the stop dropped, and then
-  // no SIGCONT comes to take the terminal again.
-  if (ours && active) take_again();
+  // started straight from a terminal window) or PID 1 has the stop dropped,
+  // and then no SIGCONT comes to take the terminal again. The next stop
+  // waits (blocked) until the handler is back, so that none finds the
+  // terminal taken and nobody to give it back.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
   install_handler(SIGTSTP, on_stop);
+  if (ours && active) take_again();
   errno = saved;
 }
 
@@ -158,8 +187,31 @@ void on_continue(int) {
 // back on.
 alignas(16) char crash_stack[64 * 1024];
 
-constexpr int kept_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
+// Every signal whose default action ends the program gives the terminal
+// back first: the ones a person or a system sends, and the ones nobody
+// expects here (a timer, a file size limit, a real-time signal).
+constexpr int ending_signals[] = {
+    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
+    SIGTRAP, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// Each signal that ends the program or stops it, and the terminal's
+// handlers for it, unless whoever started the program asked for it to be
+// ignored (nohup, a shell without job control).
+template <class Each>
+void for_each_handled(Each each) {
+  for (int sig : ending_signals) each(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) each(sig);
+  each(SIGTSTP);
+  each(SIGCONT);
+}
 
 }  // namespace
 
@@ -175,14 +227,11 @@ int terminal_columns() {
   return size.ws_col;
 }
 
-bool terminal_write(std::string_view bytes) {
-  SignalsHeld held;
-  return write_fully(bytes);
-}
+bool terminal_write(std::string_view bytes) { return write_fully(bytes, -1, true); }
 
 void terminal_start() {
   sigemptyset(&held_signals);
-  for (int sig : kept_signals) sigaddset(&held_signals, sig);
+  for_each_handled([](int sig) { sigaddset(&held_signals, sig); });
   keyboard_tty = get_mode(STDIN_FILENO, original);
   if (keyboard_tty) {
     // Keys one at a time without echo; Enter arrives as 13, as on the PC.
@@ -197,13 +246,12 @@ void terminal_start() {
   std::signal(SIGPIPE, SIG_IGN);  // a closed output shows as a failed write
   SignalsHeld held;
   active = 1;
-  for (int sig : kept_signals) {
+  for_each_handled([](int sig) {
     struct sigaction was{};
     sigaction(sig, nullptr, &was);
-    // nohup, or a shell without job control, asked for these to be ignored
-    if (was.sa_handler == SIG_IGN) continue;
+    if (was.sa_handler == SIG_IGN) return;
     install_handler(sig, sig == SIGTSTP ? on_stop : sig == SIGCONT ? on_continue : on_fatal);
-  }
+  });
   stack_t alternate{};
   alternate.ss_sp = crash_stack;
   alternate.ss_size = sizeof crash_stack;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,11 +12,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <random>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "expect.h"
@@ -44,6 +47,9 @@ struct WayOut {
   // closes only the leader gets SIGHUP, the program just finds its input
   // gone.
   bool under_script = false;
+  // PID 1 of a namespace of its own (a container started without an init),
+  // where a signal's default action is not taken: it ends with 128 + sig.
+  bool as_pid1 = false;
 };
 
 // Names the rows in test listings instead of their bytes.
@@ -57,6 +63,11 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
   setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would leave a core file behind
   Child child = servisy_at(texts::kFrozenClock);
   if (c.under_script) child.argv = {"/bin/sh", "-c", std::string("trap '' HUP; ") + SERVISY_BINARY + "; exit $?"};
+  if (c.as_pid1) {
+    if (std::system("unshare --pid --fork --kill-child true 2>/dev/null") != 0)
+      GTEST_SKIP() << "no PID namespace to be had here (unshare needs root or user namespaces)";
+    child.argv = {"unshare", "--pid", "--fork", "--kill-child", SERVISY_BINARY};
+  }
   Terminal s(child);
   go_to(s, c.where);
   if (HasFatalFailure()) return;
@@ -75,12 +86,21 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
     return;
   }
 
-  if (c.how == WayOut::key) s.send(c.keys);
-  else s.kill(c.sig);
+  if (c.how == WayOut::key) {
+    s.send(c.keys);
+  } else if (c.as_pid1) {
+    const std::optional<pid_t> pid = servisy_in_session(s.pid());
+    ASSERT_TRUE(pid.has_value());
+    kill(*pid, c.sig);
+  } else {
+    s.kill(c.sig);
+  }
   auto status = s.wait_exit();
   ASSERT_TRUE(status.has_value()) << "did not end; screen:\n" << s.screen_text();
   if (c.sig == 0) {
     expect_exit_code(status, 0);
+  } else if (c.as_pid1) {
+    expect_exit_code(status, 128 + c.sig);
   } else {
     ASSERT_NO_FATAL_FAILURE(expect_signal(status, c.sig));
   }
@@ -89,36 +109,99 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
   expect_terminal_given_back(s, c.where == Where::name_line);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Robustness, WaysOut,
-    ::testing::Values(WayOut{"Entry5", Where::menu, WayOut::key, "5", 0},
-                      WayOut{"CtrlCAtMenu", Where::menu, WayOut::key, "\x03", SIGINT},
-                      WayOut{"CtrlCInNameLine", Where::name_line, WayOut::key, "\x03", SIGINT},
-                      WayOut{"CtrlCInGuessing", Where::guessing, WayOut::key, "\x03", SIGINT},
-                      WayOut{"CtrlCInTimer", Where::timer, WayOut::key, "\x03", SIGINT},
-                      // Ctrl-D on an empty line is the end of input.
-                      WayOut{"CtrlDInNameLine", Where::name_line, WayOut::key, "\x04", 0},
-                      WayOut{"SigtermAtMenu", Where::menu, WayOut::signal, "", SIGTERM},
-                      WayOut{"SigtermInTimer", Where::timer, WayOut::signal, "", SIGTERM},
-                      WayOut{"SighupAtMenu", Where::menu, WayOut::signal, "", SIGHUP},
-                      WayOut{"SighupInTimer", Where::timer, WayOut::signal, "", SIGHUP},
-                      WayOut{"SigquitAtMenu", Where::menu, WayOut::signal, "", SIGQUIT},
-                      WayOut{"SigquitInTimer", Where::timer, WayOut::signal, "", SIGQUIT},
-                      // A crash: the terminal back, then death by the signal itself.
-                      WayOut{"SigsegvAtMenu", Where::menu, WayOut::signal, "", SIGSEGV},
-                      WayOut{"SigsegvInTimer", Where::timer, WayOut::signal, "", SIGSEGV},
-                      WayOut{"SigbusAtMenu", Where::menu, WayOut::signal, "", SIGBUS},
-                      WayOut{"SigbusInTimer", Where::timer, WayOut::signal, "", SIGBUS},
-                      WayOut{"SigfpeAtMenu", Where::menu, WayOut::signal, "", SIGFPE},
-                      WayOut{"SigfpeInTimer", Where::timer, WayOut::signal, "", SIGFPE},
-                      WayOut{"SigillAtMenu", Where::menu, WayOut::signal, "", SIGILL},
-                      WayOut{"SigillInTimer", Where::timer, WayOut::signal, "", SIGILL},
-                      WayOut{"SigabrtAtMenu", Where::menu, WayOut::signal, "", SIGABRT},
-                      WayOut{"SigabrtInTimer", Where::timer, WayOut::signal, "", SIGABRT},
-                      WayOut{"TerminalClosedAtMenu", Where::menu, WayOut::hang_up, "", 0},
-                      WayOut{"TerminalClosedInTimer", Where::timer, WayOut::hang_up, "", 0},
-                      WayOut{"TerminalClosedUnderScriptAtMenu", Where::menu, WayOut::hang_up, "", 0, true},
-                      WayOut{"TerminalClosedUnderScriptInTimer", Where::timer, WayOut::hang_up, "", 0, true}),
-    [](const ::testing::TestParamInfo<WayOut>& row) { return std::string(row.param.name); });
+// Waiting to write: a poll with no time-out that is not the keyboard's.
+bool waiting_to_write(pid_t pid) {
+  auto call = harness::current_syscall(pid);
+  if (!call || harness::blocked_reading_stdin(pid)) return false;
+  bool poll = call->number == SYS_ppoll ? call->args[2] == 0 : false;
+#ifdef SYS_poll
+  poll = poll || (call->number == SYS_poll && static_cast<int>(call->args[2]) < 0);
+#endif
+  return poll;
+}
+
+// Behind Ctrl-S the countdown's next tick cannot go out; the signals that
+// end a program must still end it, and give the terminal back whole.
+TEST(WaysOutBehindCtrlS, TheEndingSignalsStillEndItAndGiveTheTerminalBack) {
+  rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
+    Terminal s(servisy_at(texts::kFrozenClock));
+    go_to(s, Where::timer);
+    if (HasFatalFailure()) return;
+    s.send("\x13");  // Ctrl-S: the terminal takes no more output
+    await(s, "a tick waiting to go out", [&] { return waiting_to_write(s.pid()); });
+    s.kill(sig);
+    auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value()) << "still running behind Ctrl-S";
+    ASSERT_NO_FATAL_FAILURE(expect_signal(status, sig));
+    expect_terminal_given_back(s, false);
+  }
+}
+
+// The rows: every way out a person takes, every signal that ends a
+// program, each at the menu and in the countdown.
+std::vector<WayOut> ways_out() {
+  std::vector<WayOut> rows = {
+      WayOut{"Entry5", Where::menu, WayOut::key, "5", 0},
+      WayOut{"CtrlCAtMenu", Where::menu, WayOut::key, "\x03", SIGINT},
+      WayOut{"CtrlCInNameLine", Where::name_line, WayOut::key, "\x03", SIGINT},
+      WayOut{"CtrlCInGuessing", Where::guessing, WayOut::key, "\x03", SIGINT},
+      WayOut{"CtrlCInTimer", Where::timer, WayOut::key, "\x03", SIGINT},
+      // Ctrl-D on an empty line is the end of input.
+      WayOut{"CtrlDInNameLine", Where::name_line, WayOut::key, "\x04", 0},
+      WayOut{"SigtermAtMenu", Where::menu, WayOut::signal, "", SIGTERM},
+      WayOut{"SigtermInTimer", Where::timer, WayOut::signal, "", SIGTERM},
+      WayOut{"SighupAtMenu", Where::menu, WayOut::signal, "", SIGHUP},
+      WayOut{"SighupInTimer", Where::timer, WayOut::signal, "", SIGHUP},
+      WayOut{"SigquitAtMenu", Where::menu, WayOut::signal, "", SIGQUIT},
+      WayOut{"SigquitInTimer", Where::timer, WayOut::signal, "", SIGQUIT},
+      // A crash: the terminal back, then death by the signal itself.
+      WayOut{"SigsegvAtMenu", Where::menu, WayOut::signal, "", SIGSEGV},
+      WayOut{"SigsegvInTimer", Where::timer, WayOut::signal, "", SIGSEGV},
+      WayOut{"SigbusAtMenu", Where::menu, WayOut::signal, "", SIGBUS},
+      WayOut{"SigbusInTimer", Where::timer, WayOut::signal, "", SIGBUS},
+      WayOut{"SigfpeAtMenu", Where::menu, WayOut::signal, "", SIGFPE},
+      WayOut{"SigfpeInTimer", Where::timer, WayOut::signal, "", SIGFPE},
+      WayOut{"SigillAtMenu", Where::menu, WayOut::signal, "", SIGILL},
+      WayOut{"SigillInTimer", Where::timer, WayOut::signal, "", SIGILL},
+      WayOut{"SigabrtAtMenu", Where::menu, WayOut::signal, "", SIGABRT},
+      WayOut{"SigabrtInTimer", Where::timer, WayOut::signal, "", SIGABRT},
+      WayOut{"TerminalClosedAtMenu", Where::menu, WayOut::hang_up, "", 0},
+      WayOut{"TerminalClosedInTimer", Where::timer, WayOut::hang_up, "", 0},
+      WayOut{"TerminalClosedUnderScriptAtMenu", Where::menu, WayOut::hang_up, "", 0, true},
+      WayOut{"TerminalClosedUnderScriptInTimer", Where::timer, WayOut::hang_up, "", 0, true},
+  };
+  // Signals nobody expects here, whose default action also ends a program.
+  const std::pair<const char*, int> unexpected[] = {
+      {"Sigusr1", SIGUSR1}, {"Sigusr2", SIGUSR2},     {"Sigalrm", SIGALRM}, {"Sigvtalrm", SIGVTALRM},
+      {"Sigprof", SIGPROF}, {"Sigxcpu", SIGXCPU},     {"Sigxfsz", SIGXFSZ}, {"Sigsys", SIGSYS},
+      {"Sigtrap", SIGTRAP}, {"Sigpwr", SIGPWR},       {"Sigio", SIGIO},     {"Sigstkflt", SIGSTKFLT},
+      {"Sigrtmin", SIGRTMIN}, {"Sigrtmax", SIGRTMAX},
+  };
+  static std::vector<std::string> names;  // the rows keep pointers to them
+  names.reserve(2 * std::size(unexpected) + 8);
+  auto add = [&](std::string name, Where where, WayOut::How how, std::string keys, int sig, bool pid1) {
+    names.push_back(std::move(name));
+    WayOut row{names.back().c_str(), where, how, std::move(keys), sig};
+    row.as_pid1 = pid1;
+    rows.push_back(row);
+  };
+  for (const auto& [name, sig] : unexpected) {
+    add(std::string(name) + "AtMenu", Where::menu, WayOut::signal, "", sig, false);
+    add(std::string(name) + "InTimer", Where::timer, WayOut::signal, "", sig, false);
+  }
+  add("SigtermAsPid1AtMenu", Where::menu, WayOut::signal, "", SIGTERM, true);
+  add("SigtermAsPid1InTimer", Where::timer, WayOut::signal, "", SIGTERM, true);
+  add("SighupAsPid1AtMenu", Where::menu, WayOut::signal, "", SIGHUP, true);
+  add("Sigusr1AsPid1InTimer", Where::timer, WayOut::signal, "", SIGUSR1, true);
+  add("CtrlCAsPid1AtMenu", Where::menu, WayOut::key, "\x03", SIGINT, true);
+  add("CtrlCAsPid1InTimer", Where::timer, WayOut::key, "\x03", SIGINT, true);
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, WaysOut, ::testing::ValuesIn(ways_out()),
+                         [](const ::testing::TestParamInfo<WayOut>& row) { return std::string(row.param.name); });
 
 }  // namespace
