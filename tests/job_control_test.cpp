@@ -238,6 +238,34 @@ TEST(JobControlOnItsOwn, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
   }
 }
 
+// A supervisor's storm of continues and stops, each stop sent right after
+// a continue or just as the program runs again: every stop finds the
+// terminal given back (none in key mode), and after the storm the program
+// goes on in key mode.
+TEST(JobControlOnItsOwn, AStormOfContinuesAndStopsNeverStopsItInKeyMode) {
+  Terminal s(Child{.argv = {JOB_LEADER, SERVISY_BINARY}, .faketime = texts::kFrozenClock});
+  ASSERT_NO_FATAL_FAILURE(enter_name(s));
+  const std::optional<pid_t> pid = servisy_in_session(s.pid());
+  ASSERT_TRUE(pid.has_value());
+  int stopped_in_key_mode = 0;
+  for (int i = 0; i < 1000; ++i) {
+    kill(-*pid, SIGCONT);
+    // the stop just as it runs again: some land while it takes the terminal back
+    if (i % 2 == 1) await(s, "the continue", [&] { return proc_state(*pid) != 'T'; });
+    kill(-*pid, SIGTSTP);
+    await(s, "the stop", [&] { return proc_state(*pid) == 'T'; });
+    if ((s.slave_modes().c_lflag & (ICANON | ECHO)) != (ICANON | ECHO)) ++stopped_in_key_mode;
+  }
+  EXPECT_EQ(stopped_in_key_mode, 0) << "of 1000 stops";
+  kill(-*pid, SIGCONT);
+  await(s, "the terminal taken again", [&] { return proc_state(*pid) != 'T' && (s.slave_modes().c_lflag & ICANON) == 0; });
+  s.send("4");
+  await_text(s, texts::kPriceAsk);
+  kill(*pid, SIGKILL);
+  s.wait_exit(kWait);
+  harness::forget_faketime_files(*pid);
+}
+
 // Started straight from the terminal (xterm -e, ssh -t, exec) the program is
 // the session's leader: nobody could continue it, so the kernel drops the
 // stop. Ctrl-Z must then leave it as it was, keys and cursor.
