@@ -2,6 +2,7 @@
 #include "console/console.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -18,6 +19,8 @@ namespace {
 
 void end_at_exit() { console_end(); }
 
+bool failure_told = false;  // the failure is said once, also when run again at exit
+
 }  // namespace
 
 void console_start() {
@@ -28,13 +31,19 @@ void console_start() {
   input_start();
   keyboard_start();
   stdin_start();
+  failure_told = false;
   if (!registered) std::atexit(end_at_exit);
   registered = true;
 }
 
-void console_end() {
+int console_end() {
   flush_output_quietly();
   terminal_restore();
+  std::string failure = terminal_failure();
+  if (failure.empty()) return 0;
+  if (!failure_told) std::fprintf(stderr, "servisy: %s\n", failure.c_str());
+  failure_told = true;
+  return 1;
 }
 
 void clrscr() {

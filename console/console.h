@@ -16,9 +16,11 @@ struct session_over {};
 // Takes over the terminal (or plain streams) with a fresh console state, and
 // gives it back after sending what is left of the output; console_end also
 // runs at exit. (The signal handlers give the terminal back through
-// terminal_restore, which sends nothing else.)
+// terminal_restore, which sends nothing else.) console_end gives the
+// program's exit status: 0, or 1 when the input or the output failed, which
+// it says in one line on standard error.
 void console_start();
-void console_end();
+int console_end();
 
 void clrscr();
 void textcolor(int colour);

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <string>
 
 #include "console/screen.h"
 
@@ -24,6 +26,18 @@ bool keyboard_tty = false;
 sigset_t held_signals;  // the signals whose handlers give the terminal back
 
 volatile std::sig_atomic_t active = 0;  // the terminal is ours
+bool screen_tty = false;
+
+// The first way the input or the output really failed, for the message
+// and the status at the end: "write" or "read" and its errno (0: none).
+const char* failed_call = nullptr;
+int failed_errno = 0;
+
+void note_failure(const char* call, int error) {
+  if (failed_call) return;
+  failed_call = call;
+  failed_errno = error;
+}
 
 // The signals whose handlers touch the terminal stay blocked while one is
 // in scope, so that none runs in the middle of a write call or of a mode
@@ -80,6 +94,10 @@ bool write_fully(std::string_view bytes, int wait_ms, bool hold) {
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+      // A reader that went away (EPIPE) and a terminal that hung up (EIO)
+      // are ends, not failures; a full disk or a bad descriptor is one.
+      bool ended = n < 0 && (errno == EPIPE || (screen_tty && errno == EIO));
+      if (hold && n < 0 && !ended) note_failure("write the output", errno);
       return false;
     }
   }
@@ -230,6 +248,9 @@ int terminal_columns() {
 bool terminal_write(std::string_view bytes) { return write_fully(bytes, -1, true); }
 
 void terminal_start() {
+  screen_tty = output_is_terminal();
+  failed_call = nullptr;
+  failed_errno = 0;
   sigemptyset(&held_signals);
   for_each_handled([](int sig) { sigaddset(&held_signals, sig); });
   keyboard_tty = get_mode(STDIN_FILENO, original);
@@ -269,6 +290,11 @@ void terminal_restore() {
 }
 
 bool keyboard_is_terminal() { return keyboard_tty; }
+
+std::string terminal_failure() {
+  if (!failed_call) return "";
+  return std::string("cannot ") + failed_call + ": " + std::strerror(failed_errno);
+}
 
 bool terminal_is_utf8() {
   for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
@@ -310,6 +336,8 @@ long read_keyboard(char* into, std::size_t room, int timeout_ms) {
     // 0 is the end of input; EIO is a terminal that hung up, or one this
     // process may never read (an orphaned background process group).
     // Either way no more keys can come, and reading again would only spin.
+    // Anything else (a directory, a closed descriptor) is a failure.
+    if (n < 0 && !(keyboard_tty && errno == EIO)) note_failure("read the input", errno);
     return -1;
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "console/line_edit.h"
@@ -29,6 +30,11 @@ bool terminal_write(std::string_view bytes);
 bool terminal_is_utf8();
 
 bool keyboard_is_terminal();
+
+// How the input or the output failed ("cannot write the output: No space
+// left on device"), or "" when neither did. The end of input, a reader
+// that went away and a terminal that hung up are not failures.
+std::string terminal_failure();
 // The terminal's own editing characters, for the console's line reads.
 EditKeys terminal_edit_keys();
 

@@ -1,6 +1,3 @@
 #include "menu/menu.h"
 
-int main() {
-  servisy::run();
-  return 0;
-}
+int main() { return servisy::run(); }

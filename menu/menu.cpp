@@ -48,14 +48,14 @@ void menu() {
 
 namespace servisy {
 
-void run() {
+int run() {
   console_start();
   try {
     menu();
   } catch (const session_over&) {
     // end of input, or nobody reads the output: end as entry 5 does
   }
-  console_end();
+  return console_end();
 }
 
 }  // namespace servisy

@@ -6,7 +6,8 @@ namespace servisy {
 void menu();
 
 // One whole run: takes the console, runs the menu until entry 5 or the end
-// of input (or of the output), and gives the console back.
-void run();
+// of input (or of the output), and gives the console back. The exit
+// status: 0, or 1 when the input or the output failed.
+int run();
 
 }  // namespace servisy

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
+#include <fstream>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -112,6 +114,41 @@ TEST(EndOfInput, EndsNormallyWhereverItComes) {
                    lit("\nU komputera ") + "[0-9]+" + lit(kCardsClosing), model::faketime_at(t)});
   const double start_and_exit_ms = start_and_exit_cpu_ms();
   for (const auto& c : cases) expect_ends_cleanly(c, start_and_exit_ms);
+}
+
+// A failed write or read is not an end of input: the program says what
+// failed in one line on standard error and ends with status 1, so that a
+// script can tell a lost transcript from a good one.
+TEST(Failures, AFailedWriteOrReadEndsWithAMessageAndStatus1) {
+  struct Case {
+    const char* name;
+    std::string redirections;  // for the program, in sh
+    std::string message;       // on standard error; "" for none
+    int status;
+  };
+  const Case cases[] = {
+      {"a full disk", ">/dev/full", "servisy: cannot write the output: No space left on device\n", 1},
+      {"a closed output", ">&-", "servisy: cannot write the output: Bad file descriptor\n", 1},
+      {"the input a directory", "</ >/dev/null", "servisy: cannot read the input: Is a directory\n", 1},
+      {"a closed input", "<&- >/dev/null", "servisy: cannot read the input: Bad file descriptor\n", 1},
+      {"the end of input is no failure", "</dev/null >/dev/null", "", 0},
+  };
+  char dir_template[] = "/tmp/servisy-failures-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::string errors = std::string(dir_template) + "/stderr";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // No libfaketime here: its own files would take the closed descriptors.
+    Child child = harness::shell("exec '" SERVISY_BINARY "' " + c.redirections + " 2>'" + errors + "'");
+    PipedRun run = harness::run_piped("Ivan\n5", {.child = child});
+    ASSERT_FALSE(run.timed_out);
+    expect_exit_code(run.status, c.status);
+    std::ifstream said(errors);
+    std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, c.message);
+  }
+  std::remove(errors.c_str());
+  rmdir(dir_template);
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ void terminal_restore() {
 
 bool keyboard_is_terminal() { return true; }
 
+// The page's keys and screen cannot fail as a file or a descriptor can.
+std::string terminal_failure() { return ""; }
+
 // The page's keys and cells are Unicode.
 bool terminal_is_utf8() { return true; }
 
