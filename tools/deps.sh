@@ -6,7 +6,8 @@
 #
 # Groups: test (the default: the build and make test, with the site's tests
 # in a browser), web (make web), bench (make bench), fuzz (make fuzz, clang's
-# libFuzzer), ci (everything CI runs: test, fuzz and valgrind).
+# libFuzzer), ci (everything CI runs: test, fuzz, valgrind and the oldest
+# compiler the README claims).
 set -e
 build="cmake g++ make pkg-config"
 # emscripten builds the site (make web), its optimizer needs node-acorn;
@@ -15,7 +16,7 @@ web="emscripten node-acorn chromium nodejs"
 test="$build libgtest-dev libvterm-dev faketime dpkg-dev man-db desktop-file-utils lintian strace tmux $web"
 bench="$build libvterm-dev $web"
 fuzz="cmake make clang libclang-rt-14-dev"
-ci="$test $fuzz valgrind"
+ci="$test $fuzz valgrind g++-11"
 [ $# -gt 0 ] || set -- test
 need=""
 for group in "$@"; do
