@@ -3,8 +3,10 @@
 #include <cfloat>
 #include <cmath>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 namespace servisy {
 namespace {
@@ -75,9 +77,48 @@ bool NumberScan::take(int c) {
     }
   }
   if (is_digit(c) && state != exp_mark && state != exp_sign && state != exponent) has_digits = true;
+  keep(c, next);
   state = next;
-  text.push_back(static_cast<char>(c));
   return true;
+}
+
+void NumberScan::keep(int c, State to) {
+  const char ch = static_cast<char>(c);
+  const bool mantissa_digit =
+      (is_digit(c) && (to == decimal || to == octal || to == fraction)) || (to == hex && is_hex(c));
+  if (to == exponent) {
+    if (exponent_digits == 0 && c == '0') return;  // a leading zero says nothing
+    if (exponent_digits < 9) {
+      text.push_back(ch);
+      ++exponent_digits;
+    }
+    return;
+  }
+  if (!mantissa_digit) {  // a sign, 0x, the point, the exponent's mark, an integer's first 0
+    if (to == zero) zero_kept = true;
+    text.push_back(ch);
+    return;
+  }
+  if (mantissa_digits == 0 && c == '0') {
+    // Leading zeros: the first is kept (a number of zeros is still a signed
+    // zero); after it, before the point they say nothing, after the point
+    // each one scales what comes.
+    if (!zero_kept) {
+      text.push_back(ch);
+      zero_kept = true;
+    } else if (to == fraction) {
+      --scale;
+    }
+    return;
+  }
+  if (mantissa_digits < kKept) {
+    text.push_back(ch);
+    ++mantissa_digits;
+  } else if (to == decimal && kind == real) {
+    ++scale;  // a digit before the point, dropped: ten times the value
+  }
+  // past kKept an integer is far beyond its type already, and a fraction's
+  // further digits are beyond a float's precision
 }
 
 std::optional<std::int16_t> NumberScan::integer_value() const {
@@ -90,9 +131,18 @@ std::optional<std::int16_t> NumberScan::integer_value() const {
 
 std::optional<float> NumberScan::real_value() const {
   if (!has_digits) return std::nullopt;
+  // The dropped digits' scale goes into the exponent.
+  std::string digits = text;
+  if (scale != 0) {
+    std::size_t mark = digits.find_first_of("eE");
+    long long power = mark == std::string::npos ? 0 : std::strtoll(digits.c_str() + mark + 1, nullptr, 10);
+    if (mark != std::string::npos) digits.resize(mark);
+    power = std::clamp(power + scale, -100000LL, 100000LL);
+    digits += "e" + std::to_string(power);
+  }
   // Beyond a float: its largest, as an integer saturates, and never an
   // infinity, which times zero is not a number.
-  float v = std::strtof(text.c_str(), nullptr);
+  float v = std::strtof(digits.c_str(), nullptr);
   if (std::isinf(v)) v = std::copysign(FLT_MAX, v);
   return v;
 }

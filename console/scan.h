@@ -23,9 +23,22 @@ struct NumberScan {
   std::optional<float> real_value() const;
 
   Kind kind;
-  std::string text;  // the characters taken
+
  private:
   enum State { start, sign, zero, octal, decimal, hex_mark, hex, point, fraction, exp_mark, exp_sign, exponent };
+  void keep(int c, State to);
+
+  // What the value needs of the characters taken, in bounded room however
+  // many come: the sign, a base's prefix and the point as they are; the
+  // mantissa's digits without its leading zeros and, past kKept, only the
+  // power of ten they would add (`scale`); the exponent's first nine digits
+  // that count (beyond them no float is left to tell apart).
+  static constexpr std::size_t kKept = 40;
+  std::string text;
+  std::size_t mantissa_digits = 0;  // kept from the first one that is not 0
+  std::size_t exponent_digits = 0;
+  bool zero_kept = false;           // a lone leading 0, so that "-0" stays -0
+  long long scale = 0;
   State state = start;
   bool has_digits = false;
 };

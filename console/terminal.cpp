@@ -220,9 +220,19 @@ constexpr int ending_signals[] = {
 };
 constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-// Each signal that ends the program or stops it, and the terminal's
-// handlers for it, unless whoever started the program asked for it to be
-// ignored (nohup, a shell without job control).
+// A signal whose action is still the default one (or ours, from an earlier
+// start): one that whoever started the program ignored (nohup, a shell
+// without job control) stays ignored, and one that something else in the
+// process handles (a fuzzer's timer) stays its own.
+bool left_to_us(int sig) {
+  struct sigaction was{};
+  sigaction(sig, nullptr, &was);
+  if (was.sa_flags & SA_SIGINFO) return false;
+  return was.sa_handler == SIG_DFL || was.sa_handler == on_fatal || was.sa_handler == on_stop ||
+         was.sa_handler == on_continue;
+}
+
+// Each signal that ends the program or stops it.
 template <class Each>
 void for_each_handled(Each each) {
   for (int sig : ending_signals) each(sig);
@@ -268,15 +278,14 @@ void terminal_start() {
   SignalsHeld held;
   active = 1;
   for_each_handled([](int sig) {
-    struct sigaction was{};
-    sigaction(sig, nullptr, &was);
-    if (was.sa_handler == SIG_IGN) return;
+    if (!left_to_us(sig)) return;
     install_handler(sig, sig == SIGTSTP ? on_stop : sig == SIGCONT ? on_continue : on_fatal);
   });
   stack_t alternate{};
   alternate.ss_sp = crash_stack;
   alternate.ss_size = sizeof crash_stack;
   sigaltstack(&alternate, nullptr);
+  // A crash gives the terminal back whoever else would report it.
   for (int sig : crash_signals) install_handler(sig, on_fatal, SA_ONSTACK);
   std::set_terminate(on_terminate);
   set_mode(key_mode);

@@ -1,8 +1,10 @@
 // The console's pure parts, each shown by a table: key decoding, the number
 // conversions, the date line, the generator and the colour sequences.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cfloat>
+#include <climits>
 #include <clocale>
 
 #include <cmath>
@@ -301,6 +303,64 @@ TEST(RealConversion, ReadsSignDigitsPointAndExponent) {
     EXPECT_EQ(r.value, c.value);
   }
   EXPECT_TRUE(std::signbit(*scan_float("-0").value));
+}
+
+// However long a number is, what it means is kept and nothing more: the
+// leading zeros, the digits past a float's precision, the scale of the ones
+// dropped.
+TEST(LongNumbers, AreReadWhole) {
+  const std::string zeros(100000, '0');
+  struct IntCase {
+    const char* name;
+    std::string text;
+    std::int16_t value;
+  };
+  const IntCase ints[] = {
+      {"leading zeros", zeros + "7", 7},           {"octal after many zeros", "0" + zeros + "17", 15},
+      {"hex after many zeros", "0x" + zeros + "1f", 31}, {"many digits", std::string(100000, '1'), SHRT_MAX},
+      {"many digits, negative", "-" + std::string(100000, '9'), SHRT_MIN},
+  };
+  for (const IntCase& c : ints) {
+    SCOPED_TRACE(c.name);
+    Scanned<std::int16_t> got = scan_int(c.text);
+    EXPECT_EQ(got.taken, c.text.size());
+    EXPECT_EQ(got.value, c.value);
+  }
+  struct RealCase {
+    const char* name;
+    std::string text;
+    float value;
+  };
+  const RealCase reals[] = {
+      {"leading zeros", zeros + "2.5", 2.5f},
+      {"digits past the kept ones scale the value", "1" + std::string(50, '0') + "e-45", 1e5f},
+      {"zeros after the point scale it down", "0." + std::string(50, '0') + "1e60", 1e9f},
+      {"a long fraction", "3." + std::string(100000, '3'), 3.3333333f},
+      {"a tiny one", "0." + zeros + "1", 0.0f},
+      {"an exponent's leading zeros", "1e" + zeros + "2", 100.0f},
+      {"a long exponent", "1e" + std::string(1000, '9'), FLT_MAX},
+      {"a long negative exponent", "1e-" + std::string(1000, '9'), 0.0f},
+  };
+  for (const RealCase& c : reals) {
+    SCOPED_TRACE(c.name);
+    Scanned<float> got = scan_float(c.text);
+    EXPECT_EQ(got.taken, c.text.size());
+    ASSERT_TRUE(got.value.has_value());
+    EXPECT_FLOAT_EQ(*got.value, c.value);
+  }
+  EXPECT_TRUE(std::signbit(*scan_float("-" + zeros).value)) << "still -0";
+}
+
+// 24 MB of digits cost the scan no memory to speak of.
+TEST(LongNumbers, TakeBoundedMemory) {
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  NumberScan s(NumberScan::real);
+  for (long i = 0; i < 24L * 1024 * 1024; ++i) ASSERT_TRUE(s.take('7')) << i;
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 8 * 1024) << "kB more at the peak";
+  EXPECT_EQ(s.real_value(), FLT_MAX);
 }
 
 TEST(Blanks, AreWhatAConversionSkips) {

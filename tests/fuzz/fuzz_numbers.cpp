@@ -1,7 +1,11 @@
-// The "%i" and "%f" conversions on any characters: what they take is a
-// prefix of the input, and they find a number exactly when a digit of it
-// was taken.
+// The "%i" and "%f" conversions on any characters: they find a number
+// exactly when a digit of what they took was taken, and for a short number
+// (where they keep every character) its value is the C library's.
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "console/scan.h"
@@ -12,7 +16,6 @@ void check(servisy::NumberScan::Kind kind, const std::string& input) {
   servisy::NumberScan scan(kind);
   std::size_t taken = 0;
   while (taken < input.size() && scan.take(static_cast<unsigned char>(input[taken]))) ++taken;
-  if (scan.text != input.substr(0, taken)) __builtin_trap();
   bool digit = false;
   for (std::size_t i = 0; i < taken; ++i) {
     char c = input[i];
@@ -24,6 +27,18 @@ void check(servisy::NumberScan::Kind kind, const std::string& input) {
   bool found = kind == servisy::NumberScan::integer ? scan.integer_value().has_value()
                                                      : scan.real_value().has_value();
   if (found != digit) __builtin_trap();
+  if (!found || taken > 30) return;
+  const std::string prefix = input.substr(0, taken);
+  if (kind == servisy::NumberScan::integer) {
+    long v = std::strtol(prefix.c_str(), nullptr, 0);
+    long expected = v > SHRT_MAX ? SHRT_MAX : v < SHRT_MIN ? SHRT_MIN : v;
+    if (*scan.integer_value() != expected) __builtin_trap();
+  } else {
+    float expected = std::strtof(prefix.c_str(), nullptr);
+    if (std::isinf(expected)) expected = std::copysign(FLT_MAX, expected);
+    float got = *scan.real_value();
+    if (got != expected || std::signbit(got) != std::signbit(expected)) __builtin_trap();
+  }
 }
 
 }  // namespace

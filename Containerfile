@@ -1,0 +1,25 @@
+# servisy in a container: the Debian package built in one stage and
+# installed in a slim one (see "In a container" in the README).
+#
+#   podman build -t servisy -f Containerfile .     (docker build works too)
+#   podman run --rm -it -e TZ=Europe/Moscow servisy
+FROM debian:bookworm-slim AS build
+RUN apt-get update \
+ && apt-get install -y --no-install-recommends cmake g++ make dpkg-dev file gzip \
+ && rm -rf /var/lib/apt/lists/*
+WORKDIR /src
+COPY . .
+RUN make deb
+
+FROM debian:bookworm-slim
+# tzdata: the date line in the TZ the run gives (without it, UTC). The
+# C.UTF-8 locale comes with the C library.
+RUN apt-get update \
+ && apt-get install -y --no-install-recommends tzdata \
+ && rm -rf /var/lib/apt/lists/*
+COPY --from=build /src/build-deb/servisy_*.deb /tmp/
+RUN apt-get install -y --no-install-recommends /tmp/servisy_*.deb && rm /tmp/servisy_*.deb
+ENV LANG=C.UTF-8
+# No init: servisy is PID 1 and ends itself on Ctrl-C and SIGTERM, the
+# terminal given back.
+ENTRYPOINT ["/usr/games/servisy"]
