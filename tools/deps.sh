@@ -13,7 +13,7 @@ build="cmake g++ make pkg-config"
 # emscripten builds the site (make web), its optimizer needs node-acorn;
 # chromium and node run the site's tests.
 web="emscripten node-acorn chromium nodejs"
-test="$build libgtest-dev libvterm-dev faketime dpkg-dev man-db desktop-file-utils lintian strace tmux $web"
+test="$build libgtest-dev libvterm-dev faketime dpkg-dev man-db desktop-file-utils lintian strace tmux openssh-server openssh-client $web"
 bench="$build libvterm-dev $web"
 fuzz="cmake make clang libclang-rt-14-dev"
 ci="$test $fuzz valgrind g++-11"
