@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "console/screen.h"
@@ -59,8 +61,10 @@ long long now_ms() {
   return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
 }
 
-// Waits until fd is ready for `events`; false when timeout_ms (-1: no
-// limit) ran out first. An interrupted wait goes on for the time left.
+// Waits until fd is ready for `events` (or has hung up or failed: the read
+// or write then says how); false when timeout_ms (-1: no limit) ran out
+// first, or when the wait itself failed (errno says why, 0 for a time-out).
+// An interrupted wait goes on for the time left.
 bool wait_ready(int fd, short events, int timeout_ms) {
   long long end = now_ms() + timeout_ms;
   for (;;) {
@@ -68,8 +72,11 @@ bool wait_ready(int fd, short events, int timeout_ms) {
     int left = timeout_ms < 0 ? -1 : static_cast<int>(std::max(0LL, end - now_ms()));
     int r = poll(&p, 1, left);
     if (r > 0) return true;
-    if (r == 0) return false;
-    if (errno != EINTR) return true;  // let the read or write report it
+    if (r == 0) {
+      errno = 0;
+      return false;
+    }
+    if (errno != EINTR) return false;
   }
 }
 
@@ -83,7 +90,15 @@ bool wait_ready(int fd, short events, int timeout_ms) {
 // wait ran out.
 bool write_fully(std::string_view bytes, int wait_ms, bool hold) {
   while (!bytes.empty()) {
-    if (!wait_ready(STDOUT_FILENO, POLLOUT, wait_ms)) return false;
+    if (!wait_ready(STDOUT_FILENO, POLLOUT, wait_ms)) {
+      if (errno == 0) return false;  // it takes nothing now
+      // The wait itself failed: the program's own output has failed; the
+      // release bytes are tried all the same.
+      if (hold) {
+        note_failure("write the output", errno);
+        return false;
+      }
+    }
     ssize_t n;
     if (hold) {
       SignalsHeld held;
@@ -198,6 +213,15 @@ void on_continue(int) {
 [[noreturn]] void on_terminate() {
   flush_output_quietly();
   terminal_restore();
+  // what it was, in a word, after the terminal is back
+  const char* what = "an error nobody caught";
+  try {
+    if (std::exception_ptr caught = std::current_exception()) std::rethrow_exception(caught);
+  } catch (const std::bad_alloc&) {
+    what = "out of memory";
+  } catch (...) {
+  }
+  std::fprintf(stderr, "servisy: %s\n", what);
   std::abort();
 }
 
@@ -331,14 +355,21 @@ long read_keyboard(char* into, std::size_t room, int timeout_ms) {
   long long end = now_ms() + timeout_ms;
   auto left = [&] { return timeout_ms < 0 ? -1 : static_cast<int>(std::max(0LL, end - now_ms())); };
   for (;;) {
-    if (timeout_ms >= 0 && !wait_ready(STDIN_FILENO, POLLIN, left())) return 0;
+    if (timeout_ms >= 0 && !wait_ready(STDIN_FILENO, POLLIN, left())) {
+      if (errno == 0) return 0;
+      note_failure("read the input", errno);
+      return -1;
+    }
     ssize_t n = ::read(STDIN_FILENO, into, room);
     if (n > 0) return n;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // O_NONBLOCK, set on the terminal by another program: wait as a
       // blocking read would
-      if (timeout_ms < 0) wait_ready(STDIN_FILENO, POLLIN, -1);
+      if (timeout_ms < 0 && !wait_ready(STDIN_FILENO, POLLIN, -1)) {
+        note_failure("read the input", errno);
+        return -1;
+      }
       else if (left() == 0) return 0;
       continue;
     }

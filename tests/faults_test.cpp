@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "expect.h"
@@ -101,6 +102,20 @@ INSTANTIATE_TEST_SUITE_P(
                     Fault{"SleepInterrupted", "clock_nanosleep", "EINTR", "1+2"}),
     [](const testing::TestParamInfo<Fault>& p) { return std::string(p.param.name); });
 
+// A wait that itself fails is not a terminal ready: the output has failed,
+// the program says so and ends with status 1, the terminal given back.
+TEST(FailingPoll, EndsTheProgramWithStatus1AndTheTerminalBack) {
+  std::string script = "exec strace -f -qq -o /dev/null -e trace=poll -e inject=poll:error=ENOMEM \"$0\"";
+  Terminal s(Child{.argv = {"/bin/sh", "-c", script, SERVISY_BINARY},
+                   .env = {{"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}},
+                   .faketime = texts::kFrozenClock});
+  expect_exit_code(s.wait_exit(kWait), 1);
+  expect_same_modes(s.modes_before(), s.slave_modes());
+  EXPECT_TRUE(s.cursor_visible());
+  EXPECT_NE(s.raw().find("servisy: cannot write the output: Cannot allocate memory"), std::string::npos)
+      << visible(s.raw());
+}
+
 // ---------------------------------------------------------------------------
 
 // O_NONBLOCK on the terminal's open file, as a program that died can leave
@@ -155,14 +170,20 @@ TEST(OrphanedBackground, EndsAtOnceWithStatusZero) {
   EXPECT_EQ(status, "0");
 }
 
-// An exception nobody catches: std::terminate gives the terminal back
-// before the program dies of SIGABRT.
-TEST(Terminate, GivesTheTerminalBack) {
-  Terminal s(Child{.argv = {TERMINATE_PROGRAM}});
-  auto status = s.wait_exit(kWait);
-  ASSERT_NO_FATAL_FAILURE(expect_signal(status, SIGABRT));
-  EXPECT_NE(s.raw().find("\x1b[?25l"), std::string::npos) << "the cursor was never hidden";
-  expect_terminal_given_back(s, false);
+// An exception nobody catches: std::terminate gives the terminal back,
+// says in a line what it was, and the program dies of SIGABRT.
+TEST(Terminate, GivesTheTerminalBackAndSaysWhy) {
+  for (const auto& [mode, said] : {std::pair<std::string, std::string>{"", "an error nobody caught"},
+                                   std::pair<std::string, std::string>{"bad_alloc", "out of memory"}}) {
+    SCOPED_TRACE(said);
+    Terminal s(Child{.argv = {TERMINATE_PROGRAM, mode}});
+    auto status = s.wait_exit(kWait);
+    ASSERT_NO_FATAL_FAILURE(expect_signal(status, SIGABRT));
+    EXPECT_NE(s.raw().find("\x1b[?25l"), std::string::npos) << "the cursor was never hidden";
+    expect_same_modes(s.modes_before(), s.slave_modes());
+    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_TRUE(s.raw().ends_with(texts::kRelease + "servisy: " + said + "\r\n")) << visible(s.raw());
+  }
 }
 
 }  // namespace
