@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -199,30 +200,57 @@ TEST(Delays, ASignalInTheMiddleLeavesOnlyTheRestToSleep) {
   EXPECT_GT(*rest, *first / 2);
 }
 
-// Under a leader that leaves the terminal as the job left it (a shell would
-// put its own modes back), the terminal after a stop and after the resume
-// is the program's own doing.
+// servisy as the job of a leader that leaves the terminal as the job left
+// it (job_leader.cpp; a shell would put its own modes back), at the menu:
+// what the terminal is after a stop or a resume is the program's own doing.
+// Ended, and its libfaketime files gone, when done with.
+struct JobUnderLeader {
+  JobUnderLeader() : s(Child{.argv = {JOB_LEADER, SERVISY_BINARY}, .faketime = texts::kFrozenClock}) {
+    enter_name(s);
+    pid = servisy_in_session(s.pid()).value_or(-1);
+    if (pid < 0) throw std::runtime_error("no servisy under the job leader");
+  }
+  ~JobUnderLeader() {
+    kill(pid, SIGKILL);
+    s.wait_exit(kWait);
+    harness::forget_faketime_files(pid);
+  }
+  JobUnderLeader(const JobUnderLeader&) = delete;
+  JobUnderLeader& operator=(const JobUnderLeader&) = delete;
+
+  // As the terminal's Ctrl-Z and a shell's fg send them, to the job.
+  void stop() { kill(-pid, SIGTSTP); }
+  void resume() { kill(-pid, SIGCONT); }
+  void await_stopped() {
+    await(s, "the stop", [&] { return proc_state(pid) == 'T'; });
+  }
+  void await_taken_again() {
+    await(s, "the terminal taken again", [&] { return proc_state(pid) != 'T' && (s.slave_modes().c_lflag & ICANON) == 0; });
+  }
+
+  Terminal s;
+  pid_t pid = -1;
+};
+
 TEST(JobControlOnItsOwn, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
   for (bool in_timer : {false, true}) {
     SCOPED_TRACE(in_timer ? "in the countdown" : "at the menu");
-    Terminal s(Child{.argv = {JOB_LEADER, SERVISY_BINARY}, .faketime = texts::kFrozenClock});
-    ASSERT_NO_FATAL_FAILURE(enter_name(s));
-    const std::optional<pid_t> pid = servisy_in_session(s.pid());
-    ASSERT_TRUE(pid.has_value());
+    JobUnderLeader job;
+    Terminal& s = job.s;
     if (in_timer) {
       s.send("3");
       ASSERT_TRUE(raw_has(s, tick_bytes(1))) << visible(s.raw());
       ASSERT_FALSE(s.cursor_visible());
     }
     const termios taken = s.slave_modes();
-    kill(-*pid, SIGTSTP);  // as the terminal's Ctrl-Z sends it, to the job
-    await(s, "the stop", [&] { return proc_state(*pid) == 'T'; });
+    job.stop();
+    job.await_stopped();
     s.read_pending();
     expect_same_modes(s.modes_before(), s.slave_modes());
     EXPECT_TRUE(s.cursor_visible());
     EXPECT_TRUE(s.raw().ends_with(texts::kRelease)) << visible(s.raw());
-    kill(-*pid, SIGCONT);
-    await(s, "the terminal taken again", [&] { return proc_state(*pid) != 'T' && (s.slave_modes().c_lflag & ICANON) == 0; });
+    job.resume();
+    job.await_taken_again();
     expect_same_modes(taken, s.slave_modes());
     if (in_timer) {
       await(s, "the cursor hidden again", [&] { return !s.cursor_visible(); });
@@ -232,9 +260,6 @@ TEST(JobControlOnItsOwn, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
       s.send("4");
       await_text(s, texts::kPriceAsk);
     }
-    kill(*pid, SIGKILL);
-    s.wait_exit(kWait);
-    harness::forget_faketime_files(*pid);
   }
 }
 
@@ -243,27 +268,21 @@ TEST(JobControlOnItsOwn, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
 // terminal given back (none in key mode), and after the storm the program
 // goes on in key mode.
 TEST(JobControlOnItsOwn, AStormOfContinuesAndStopsNeverStopsItInKeyMode) {
-  Terminal s(Child{.argv = {JOB_LEADER, SERVISY_BINARY}, .faketime = texts::kFrozenClock});
-  ASSERT_NO_FATAL_FAILURE(enter_name(s));
-  const std::optional<pid_t> pid = servisy_in_session(s.pid());
-  ASSERT_TRUE(pid.has_value());
+  JobUnderLeader job;
   int stopped_in_key_mode = 0;
   for (int i = 0; i < 1000; ++i) {
-    kill(-*pid, SIGCONT);
+    job.resume();
     // the stop just as it runs again: some land while it takes the terminal back
-    if (i % 2 == 1) await(s, "the continue", [&] { return proc_state(*pid) != 'T'; });
-    kill(-*pid, SIGTSTP);
-    await(s, "the stop", [&] { return proc_state(*pid) == 'T'; });
-    if ((s.slave_modes().c_lflag & (ICANON | ECHO)) != (ICANON | ECHO)) ++stopped_in_key_mode;
+    if (i % 2 == 1) await(job.s, "the continue", [&] { return proc_state(job.pid) != 'T'; });
+    job.stop();
+    job.await_stopped();
+    if ((job.s.slave_modes().c_lflag & (ICANON | ECHO)) != (ICANON | ECHO)) ++stopped_in_key_mode;
   }
   EXPECT_EQ(stopped_in_key_mode, 0) << "of 1000 stops";
-  kill(-*pid, SIGCONT);
-  await(s, "the terminal taken again", [&] { return proc_state(*pid) != 'T' && (s.slave_modes().c_lflag & ICANON) == 0; });
-  s.send("4");
-  await_text(s, texts::kPriceAsk);
-  kill(*pid, SIGKILL);
-  s.wait_exit(kWait);
-  harness::forget_faketime_files(*pid);
+  job.resume();
+  job.await_taken_again();
+  job.s.send("4");
+  await_text(job.s, texts::kPriceAsk);
 }
 
 // Started straight from the terminal (xterm -e, ssh -t, exec) the program is

@@ -54,6 +54,15 @@ inline std::string greeted_name(const Terminal& s) {
   return end == std::string::npos ? text : text.substr(start.size(), end - start.size());
 }
 
+// The name typed as soon as the terminal is in key mode, and the menu
+// waiting for its key.
+inline void reach_menu_by_keys(Terminal& s) {
+  await_key_mode(s);
+  s.send("Ivan\r");
+  await_text(s, texts::kBottomRule);
+  settle(s);
+}
+
 // The guessing game's first prompt, waiting for the first guess.
 inline void reach_guessing(Terminal& s) {
   await_key_mode(s);

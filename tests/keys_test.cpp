@@ -27,10 +27,7 @@ TEST(Utf8Keys, OneCharacterIsOneKeyAtTheMenuInAUtf8LocaleOnly) {
   for (const std::string& locale : {kUtf8, kPlainC}) {
     SCOPED_TRACE(locale);
     Terminal s(in_locale(locale));
-    await_key_mode(s);
-    s.send("Ivan\r");
-    await_text(s, texts::kBottomRule);
-    settle(s);
+    reach_menu_by_keys(s);
     s.send("д");
     if (locale == kPlainC) {  // two keys: the second byte answers the continue prompt
       await(s, "the menu again", [&] { return menu_shown_again(s); });

@@ -29,10 +29,7 @@ long writes_so_far(const Terminal& s) {
 
 TEST(Writes, OneShowingOfTheMenuIsOneWrite) {
   Terminal s(in_locale(kPlainC));
-  await_key_mode(s);
-  s.send("Ivan\r");
-  await_text(s, texts::kBottomRule);
-  settle(s);
+  reach_menu_by_keys(s);
   s.send("x");
   await_text(s, texts::kContinue);
   settle(s);
