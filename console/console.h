@@ -4,14 +4,10 @@
 
 #include "console/delay.h"
 #include "console/keyboard.h"
+#include "console/session_over.h"
 
 namespace servisy {
 
-// Thrown by a read that meets the end of input, or by a write that finds
-// nobody reading the output any more; run() catches it and ends as entry 5
-// does. An exception and not exit(), so that the stack unwinds and a whole
-// session can run again in the same process (the fuzzer runs thousands).
-struct session_over {};
 
 // Takes over the terminal (or plain streams) with a fresh console state, and
 // gives it back after sending what is left of the output; console_end also

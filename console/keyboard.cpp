@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/console.h"
+#include "console/session_over.h"
 #include "console/scan.h"
 #include "console/screen.h"
 #include "console/input.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/attr.h"
-#include "console/console.h"
+#include "console/session_over.h"
 #include "console/screen_model.h"
 #include "console/terminal.h"
 #include "console/utf8.h"

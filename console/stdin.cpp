@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/console.h"
+#include "console/session_over.h"
 #include "console/keyboard.h"
 #include "console/line_edit.h"
 #include "console/scan.h"
