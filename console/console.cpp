@@ -12,6 +12,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/stdin.h"
+#include "console/stdin_start.h"
 #include "console/terminal.h"
 
 namespace servisy {

@@ -2,8 +2,9 @@
 // read key by key, as the menu and the services use it.
 #pragma once
 
+#include <cstdint>
+
 #include "console/delay.h"
-#include "console/keyboard.h"
 #include "console/session_over.h"
 
 namespace servisy {
@@ -23,5 +24,19 @@ void textcolor(int colour);
 [[gnu::format(printf, 1, 2)]] int cprintf(const char* format, ...);
 void gotoxy(int x, int y);
 void _setcursortype(int type);
+
+// The key reads. Each returns one code; a key that gives two (the cursor
+// and function keys: 0, then the PC's scan code) gives them on successive
+// reads.
+int getch();   // the pending key, or the next one; no echo
+int getche();  // the same, echoing a fresh key at the cursor
+// Puts a key back into the pending slot: the next key read takes it.
+int ungetch(int key);
+// Non-zero when a key is pending or typed; takes nothing.
+int kbhit();
+// The "%i" conversion into a 16-bit value, keys read as getche does; returns
+// how many values were stored (0 or 1). The key that ends the number stays
+// pending.
+int cscanf(const char* format, std::int16_t* value);
 
 }  // namespace servisy

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/session_over.h"
+#include "console/console.h"
+#include "console/input.h"
 #include "console/scan.h"
 #include "console/screen.h"
-#include "console/input.h"
+#include "console/session_over.h"
 #include "console/terminal.h"
 #include "console/utf8.h"
 

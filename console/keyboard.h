@@ -1,8 +1,9 @@
 // Keys as the console reads them from the input bytes: one key at a time,
-// a terminal's escape sequences decoded, a UTF-8 character as one key.
+// a terminal's escape sequences decoded, a UTF-8 character as one key. The
+// key reads the services call are console.h's; this is what the console's
+// own parts share.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,20 +13,6 @@ namespace servisy {
 
 // Fresh state: no pending key, no second code waiting; looks at the locale.
 void keyboard_start();
-
-// The key reads of the menu and the services. Each returns one code; a key
-// that gives two (the cursor and function keys: 0, then the PC's scan code)
-// gives them on successive reads.
-int getch();   // the pending key, or the next one; no echo
-int getche();  // the same, echoing a fresh key at the cursor
-// Puts a key back into the pending slot: the next key read takes it.
-int ungetch(int key);
-// Non-zero when a key is pending or typed; takes nothing.
-int kbhit();
-// The "%i" conversion into a 16-bit value, keys read as getche does; returns
-// how many values were stored (0 or 1). The key that ends the number stays
-// pending.
-int cscanf(const char* format, std::int16_t* value);
 
 struct TypedKey {
   KeyDecode decode;   // its codes (count 1 or 2)

@@ -2,6 +2,7 @@
 // character one reader leaves is met by the next, whichever it is. From a
 // terminal the console reads the line itself, echoing and editing it.
 #include "console/stdin.h"
+#include "console/stdin_start.h"
 
 #include <cstdio>
 #include <cstring>

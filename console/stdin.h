@@ -5,9 +5,6 @@
 
 namespace servisy {
 
-// Fresh state: an empty buffer; takes the terminal's editing characters.
-void stdin_start();
-
 // Reads one line into buffer without its line end; keeps at most
 // buffer.size() - 1 bytes (never half a UTF-8 character) and drops the rest
 // of the line. Control characters but the tab are kept in caret form (^G).
