@@ -9,7 +9,6 @@
 
 namespace servisy {
 
-
 // Takes over the terminal (or plain streams) with a fresh console state, and
 // gives it back after sending what is left of the output; console_end also
 // runs at exit. (The signal handlers give the terminal back through

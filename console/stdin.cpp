@@ -2,16 +2,16 @@
 // character one reader leaves is met by the next, whichever it is. From a
 // terminal the console reads the line itself, echoing and editing it.
 #include "console/stdin.h"
-#include "console/stdin_start.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "console/session_over.h"
 #include "console/keyboard.h"
 #include "console/line_edit.h"
 #include "console/scan.h"
+#include "console/session_over.h"
+#include "console/stdin_start.h"
 #include "console/screen.h"
 #include "console/input.h"
 #include "console/terminal.h"

@@ -31,7 +31,8 @@ volatile std::sig_atomic_t active = 0;  // the terminal is ours
 bool screen_tty = false;
 
 // The first way the input or the output really failed, for the message
-// and the status at the end: "write" or "read" and its errno (0: none).
+// and the status at the end: what could not be done ("write the output")
+// and its errno; none yet while failed_call is null.
 const char* failed_call = nullptr;
 int failed_errno = 0;
 
