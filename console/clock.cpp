@@ -5,6 +5,7 @@
 #include <array>
 
 #include "console/date.h"
+#include "console/platform.h"
 
 namespace servisy {
 
@@ -17,7 +18,7 @@ std::time_t time(std::time_t* store) {
 const char* ctime(const std::time_t* t) {
   static std::array<char, 26> text;
   std::tm local{};
-  if (!localtime_r(t, &local)) return "??? ??? ?? ??:??:?? ????\n";
+  if (!local_time(*t, local)) return "??? ??? ?? ??:??:?? ????\n";
   text = format_ctime(local);
   return text.data();
 }

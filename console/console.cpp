@@ -4,21 +4,39 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "console/format.h"
 #include "console/input.h"
 #include "console/keyboard.h"
+#include "console/platform.h"
 #include "console/screen.h"
 #include "console/stdin.h"
 #include "console/stdin_start.h"
-#include "console/terminal.h"
 
 namespace servisy {
 namespace {
 
 void end_at_exit() { console_end(); }
+
+// An exception nobody caught: not a signal handler, so what the program
+// wrote last may still go out first.
+[[noreturn]] void on_terminate() {
+  flush_output_quietly();
+  terminal_restore();
+  // what it was, in a word, after the terminal is back
+  const char* what = "an error nobody caught";
+  try {
+    if (std::exception_ptr caught = std::current_exception()) std::rethrow_exception(caught);
+  } catch (const std::bad_alloc&) {
+    what = "out of memory";
+  } catch (...) {
+  }
+  std::fprintf(stderr, "servisy: %s\n", what);
+  std::abort();
+}
 
 bool failure_told = false;  // the failure is said once, also when run again at exit
 
@@ -26,9 +44,9 @@ bool failure_told = false;  // the failure is said once, also when run again at 
 
 void console_start() {
   static bool registered = false;
-  tzset();
-  screen_start();
   terminal_start();
+  std::set_terminate(on_terminate);
+  screen_start();
   input_start();
   keyboard_start();
   stdin_start();

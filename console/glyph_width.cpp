@@ -1,11 +1,11 @@
 #include "console/glyph_width.h"
 
-#include <cwchar>
+#include "console/platform.h"
 
 namespace servisy {
 
 int glyph_width(char32_t c) {
-  int w = ::wcwidth(static_cast<wchar_t>(c));
+  int w = character_width(c);
   return w < 0 ? 1 : w;
 }
 

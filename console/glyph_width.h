@@ -1,6 +1,6 @@
 // How many cells of the screen a character takes, and which characters
 // belong with the one before them, as terminals and the page show them.
-// Pure, but for the C library's width table, which follows the locale.
+// Pure, but for the platform's width table.
 #pragma once
 
 namespace servisy {

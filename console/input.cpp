@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "console/platform.h"
 #include "console/screen.h"
-#include "console/terminal.h"
 
 namespace servisy {
 namespace {

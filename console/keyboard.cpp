@@ -9,8 +9,8 @@
 #include "console/input.h"
 #include "console/scan.h"
 #include "console/screen.h"
+#include "console/platform.h"
 #include "console/session_over.h"
-#include "console/terminal.h"
 #include "console/utf8.h"
 
 namespace servisy {
@@ -80,7 +80,7 @@ void keyboard_start() {
   pending = -1;
   second_code = -1;
   line_feed_is_enter = false;
-  utf8 = text_is_utf8(terminal_is_utf8());
+  utf8 = text_is_utf8();
 }
 
 void enter_came_as_cr() { line_feed_is_enter = true; }

@@ -1,30 +1,25 @@
+// The shared screen: the attribute, the model of the PC screen and the
+// bytes that show it on a terminal. A platform only presents the result.
 #include "console/screen.h"
 
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "console/attr.h"
-#include "console/session_over.h"
+#include "console/platform.h"
 #include "console/screen_model.h"
-#include "console/terminal.h"
-#include "console/utf8.h"
+#include "console/session_over.h"
 
 namespace servisy {
 namespace {
 
-// Set once at the start, before the signal handlers that read `escapes`
-// (through screen_release_bytes) are installed.
-bool to_terminal = false;  // standard output is a terminal
-bool escapes = false;      // ... that understands escape sequences
-bool colours = false;      // ... and may show colours
-bool wraps = false;        // ... at least 80 columns wide: the console wraps its text itself
-bool utf8 = false;         // the locale's characters are UTF-8
-bool gone = false;         // nobody reads the output any more
+ScreenFacts facts;    // what the screen is, looked at once at the start
+bool utf8 = false;    // the characters are UTF-8
+bool gone = false;    // nobody reads the output any more
 unsigned char attribute = 0x07;  // light grey on black, as the PC starts
 ScreenModel model;               // where the text stands
-volatile std::sig_atomic_t cursor_hidden = 0;  // read by the signal handlers
+bool cursor_visible = true;
+int bells = 0;  // rung since the last present
 
 char out[4096];
 std::size_t out_len = 0;
@@ -33,20 +28,24 @@ constexpr std::size_t block = 512;
 constexpr char release[] = "\x1b[m\x1b[?25h";
 constexpr char hide[] = "\x1b[?25l";
 
-bool drain() {
-  bool ok = gone || terminal_write(std::string_view(out, out_len));
-  out_len = 0;
+bool present(std::string_view bytes) {
+  bool ok = gone || screen_present(bytes, ScreenShown{model, cursor_visible, bells});
+  bells = 0;
   if (!ok) gone = true;
   return ok;
 }
 
+bool drain() {
+  bool ok = present(std::string_view(out, out_len));
+  out_len = 0;
+  return ok;
+}
+
 void add(std::string_view s) {
+  if (!facts.bytes) return;
   if (out_len + s.size() > sizeof out && !drain()) throw session_over{};
   if (s.size() > sizeof out) {
-    if (!gone && !terminal_write(s)) {
-      gone = true;
-      throw session_over{};
-    }
+    if (!present(s)) throw session_over{};
     return;
   }
   std::memcpy(out + out_len, s.data(), s.size());
@@ -55,28 +54,35 @@ void add(std::string_view s) {
 
 void add(char c) { add(std::string_view(&c, 1)); }
 
+// To the start of the next row: ESC D scrolls at the bottom without the
+// terminal's own line end; a screen without it gets CR LF.
+void next_row() { add(facts.index ? "\r\x1b" "D" : "\r\n"); }
+
 // Writes text at the cursor; returns how many cells the cursor went on.
 // Pipes and files get the bytes as written; a terminal gets only the
 // controls that move the cursor or beep (an Esc inside a typed name, say,
 // could change its state), and the console's own wrap after column 80.
+// Standard-output text carries no colour of its own: light grey in the
+// cells, the terminal's own colours in the bytes.
 int put_text(std::string_view text, Flow flow) {
-  if (!to_terminal) {
+  bool direct = flow == Flow::console_direct;
+  unsigned char shown = direct ? attribute : 0x07;
+  if (!facts.terminal) {
     add(text);
     // The cells still count: an erased echo is rubbed out in the bytes too.
-    return model_write(model, text, flow, attribute, utf8, [](const TextStep&) {});
+    return model_write(model, text, flow, shown, utf8, [](const TextStep&) {});
   }
-  bool direct = flow == Flow::console_direct;
-  std::string sgr = direct && escapes ? sgr_for(attribute, colours) : "";
+  std::string sgr = direct && facts.escapes ? sgr_for(attribute, facts.colours) : "";
   bool coloured = false;
   auto uncolour = [&] {
     if (coloured) add(sgr_reset);
     coloured = false;
   };
-  int moved = model_write(model, text, flow, attribute, utf8, [&](const TextStep& step) {
+  int moved = model_write(model, text, flow, shown, utf8, [&](const TextStep& step) {
     if (step.kind != TextStep::glyph) uncolour();
     switch (step.kind) {
       case TextStep::glyph:
-        if (step.wrapped_before && wraps) add(escapes ? "\r\x1b" "D" : "\r\n");
+        if (step.wrapped_before && facts.wraps) next_row();
         if (!coloured && !sgr.empty()) {
           add(sgr);
           coloured = true;
@@ -84,13 +90,16 @@ int put_text(std::string_view text, Flow flow) {
         add(step.bytes);
         // The PC's cursor goes to the next row at once; a terminal would
         // wait in column 80, or run on in a wider window.
-        if (step.wrapped && wraps) add(escapes ? "\r\x1b" "D" : "\r\n");
+        if (step.wrapped && facts.wraps) next_row();
         break;
       case TextStep::line_feed:
-        if (direct && escapes) {
-          // Index (ESC D): one row down in the same column, scrolling at
-          // the bottom, where the terminal would turn a line feed into CR LF.
-          add("\x1b" "D");
+        if (direct && facts.escapes) {
+          // One row down in the same column, scrolling at the bottom, where
+          // the terminal would turn a line feed into CR LF: ESC D, or the
+          // line feed and the column again.
+          if (facts.index) add("\x1b" "D");
+          else if (model.column == 1) add('\n');
+          else add("\n\x1b[" + std::to_string(model.column) + "G");
         } else {
           add('\n');
           model_carriage_return(model);  // and so does a terminal without escapes
@@ -101,14 +110,22 @@ int put_text(std::string_view text, Flow flow) {
       // The PC's tab stops, every 8 columns up to 80: a wider terminal's
       // own would take a tab past column 80.
       case TextStep::tab:
-        if (escapes) add("\x1b[" + std::to_string(model.column) + "G");
+        if (facts.escapes) add("\x1b[" + std::to_string(model.column) + "G");
         else add('\t');
         break;
-      case TextStep::bell: add('\a'); break;
+      case TextStep::bell:
+        ++bells;
+        add('\a');
+        break;
     }
   });
   uncolour();
   return moved;
+}
+
+// What gives the screen back on the way out, and takes it again on a resume.
+void tell_restore_bytes() {
+  terminal_restore_bytes(facts.escapes ? release : "", facts.escapes && !cursor_visible ? hide : "");
 }
 
 }  // namespace
@@ -117,17 +134,12 @@ void screen_start() {
   gone = false;
   attribute = 0x07;
   model = ScreenModel{};
-  cursor_hidden = 0;
+  cursor_visible = true;
+  bells = 0;
   out_len = 0;
-  to_terminal = output_is_terminal();
-  const char* term = std::getenv("TERM");
-  escapes = to_terminal && term && *term && std::strcmp(term, "dumb") != 0;
-  const char* no_colour = std::getenv("NO_COLOR");
-  colours = escapes && !(no_colour && *no_colour);
-  // A narrower terminal wraps by itself; an unknown width counts as 80.
-  int width = to_terminal ? terminal_columns() : 0;
-  wraps = to_terminal && (width == 0 || width >= ScreenModel::columns);
-  utf8 = text_is_utf8(terminal_is_utf8());
+  facts = screen_facts();
+  utf8 = text_is_utf8();
+  tell_restore_bytes();
 }
 
 void put_console(std::string_view text) { put_text(text, Flow::console_direct); }
@@ -139,7 +151,7 @@ int put_echo(std::string_view text) { return put_text(text, Flow::standard_outpu
 void put_rub_out(int cells) {
   for (; cells > 0; --cells) {
     bool up = model_rub_out(model, 0x07);
-    if (up && escapes && wraps) {
+    if (up && facts.escapes && facts.wraps) {
       // back over the wrap: to the end of the row above, and stay there
       add("\x1b[A\x1b[80G \x1b[80G");
     } else {
@@ -150,28 +162,29 @@ void put_rub_out(int cells) {
 
 void put_clear() {
   model_clear(model, attribute);
-  if (!escapes) return;
-  bool ground = colours && (attribute & 0x70);
-  if (ground) add(sgr_for(attribute, colours));  // blanks in the current background
+  if (!facts.escapes) return;
+  bool ground = facts.colours && (attribute & 0x70);
+  if (ground) add(sgr_for(attribute, facts.colours));  // blanks in the current background
   add("\x1b[H\x1b[2J");
   if (ground) add(sgr_reset);
 }
 
 void put_goto(int column, int row) {
   model_goto(model, column, row);
-  if (!escapes) return;
+  if (!facts.escapes) return;
   add("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
 }
 
 void put_cursor(bool visible) {
-  cursor_hidden = visible ? 0 : 1;
-  if (escapes) add(visible ? "\x1b[?25h" : hide);
+  cursor_visible = visible;
+  tell_restore_bytes();
+  if (facts.escapes) add(visible ? "\x1b[?25h" : hide);
 }
 
 void set_colour(int colour) { attribute = with_colour(attribute, colour); }
 
 void send_full_blocks() {
-  if (!to_terminal && out_len >= block) flush_output();
+  if (!facts.terminal && out_len >= block) flush_output();
 }
 
 void flush_output() {
@@ -179,13 +192,5 @@ void flush_output() {
 }
 
 void flush_output_quietly() { drain(); }
-
-std::string_view screen_release_bytes() {
-  return escapes ? std::string_view(release, sizeof release - 1) : std::string_view();
-}
-
-std::string_view screen_resume_bytes() {
-  return escapes && cursor_hidden ? std::string_view(hide, sizeof hide - 1) : std::string_view();
-}
 
 }  // namespace servisy

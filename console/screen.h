@@ -1,13 +1,14 @@
-// The screen side: everything written to standard output, with the escape
-// sequences of the terminal's screen when there is one. The only file that
-// writes escape sequences.
+// The screen as every platform shares it: everything written to standard
+// output, kept in the model of the PC screen and, for a screen shown from
+// bytes, as the bytes that show it (the escape sequences of a terminal's
+// screen when there is one). The platform presents the result.
 #pragma once
 
 #include <string_view>
 
 namespace servisy {
 
-// Looks at standard output, its width, TERM, NO_COLOR and the locale once.
+// Asks the platform once what the screen is; a fresh, empty screen.
 void screen_start();
 
 // Text written by the console-direct operations, in the current attribute:
@@ -33,10 +34,5 @@ void send_full_blocks();
 // Sends what is gathered: every wait calls it first.
 void flush_output();          // throws session_over when nobody reads
 void flush_output_quietly();  // on the way out: errors no longer matter
-
-// Fixed bytes, safe to write from a signal handler: what gives the screen
-// back to the shell, and what takes it again on resume.
-std::string_view screen_release_bytes();
-std::string_view screen_resume_bytes();
 
 }  // namespace servisy

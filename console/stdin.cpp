@@ -9,12 +9,12 @@
 
 #include "console/keyboard.h"
 #include "console/line_edit.h"
+#include "console/platform.h"
 #include "console/scan.h"
 #include "console/session_over.h"
 #include "console/stdin_start.h"
 #include "console/screen.h"
 #include "console/input.h"
-#include "console/terminal.h"
 #include "console/utf8.h"
 
 namespace servisy {

@@ -1,31 +1,6 @@
 #include "console/utf8.h"
 
-#include <langinfo.h>
-
-#include <clocale>
-#include <cstring>
-
 namespace servisy {
-
-namespace {
-
-// The terminal's UTF-8, with the C library's character functions (the
-// width table) set for it where a UTF-8 locale is there.
-bool as_the_terminal_says(bool utf8) {
-  if (utf8) std::setlocale(LC_CTYPE, "C.UTF-8");
-  return utf8;
-}
-
-}  // namespace
-
-bool text_is_utf8(bool terminal_says_utf8) {
-  // unset, LANG=C, or a locale the machine lacks: cron, ssh, containers
-  if (!std::setlocale(LC_CTYPE, "")) return as_the_terminal_says(terminal_says_utf8);
-  const char* set = nl_langinfo(CODESET);
-  if (!set) return as_the_terminal_says(terminal_says_utf8);
-  if (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0) return true;
-  return std::strcmp(set, "ANSI_X3.4-1968") == 0 && as_the_terminal_says(terminal_says_utf8);
-}
 
 std::size_t utf8_length(unsigned char lead) {
   if (lead < 0x80) return 1;
@@ -71,6 +46,26 @@ char32_t utf8_decode(std::string_view character) {
   char32_t cp = n == 1 ? lead : n == 2 ? lead & 0x1fu : n == 3 ? lead & 0x0fu : lead & 0x07u;
   for (std::size_t i = 1; i < n; ++i) cp = (cp << 6) | (static_cast<unsigned char>(character[i]) & 0x3fu);
   return cp;
+}
+
+void utf8_append(std::string& to, char32_t cp) {
+  auto byte = [&](char32_t b) { to += static_cast<char>(b); };
+  if (cp < 0x80) {
+    byte(cp);
+  } else if (cp < 0x800) {
+    byte(0xc0 | cp >> 6);
+    byte(0x80 | (cp & 0x3f));
+  } else if (cp < 0x10000) {
+    if (cp >= 0xd800 && cp <= 0xdfff) return;
+    byte(0xe0 | cp >> 12);
+    byte(0x80 | (cp >> 6 & 0x3f));
+    byte(0x80 | (cp & 0x3f));
+  } else if (cp <= 0x10ffff) {
+    byte(0xf0 | cp >> 18);
+    byte(0x80 | (cp >> 12 & 0x3f));
+    byte(0x80 | (cp >> 6 & 0x3f));
+    byte(0x80 | (cp & 0x3f));
+  }
 }
 
 }  // namespace servisy

@@ -1,18 +1,12 @@
 // UTF-8 as the console meets it: in typed keys, in echoed lines and in the
-// text it lets through to a terminal. Pure, but for the locale query.
+// text it lets through to a terminal. Pure.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace servisy {
-
-// The characters of the keyboard and the screen are UTF-8: the locale's
-// character set (LC_CTYPE from the environment) is, or the locale says
-// nothing (it is not installed, or is the plain C one) and the terminal
-// does (`terminal_says_utf8`: Linux's IUTF8 flag). A locale that names
-// another character set keeps a byte a character.
-bool text_is_utf8(bool terminal_says_utf8);
 
 // How many bytes the character that starts with `lead` takes: 1 for ASCII,
 // 2 to 4 for a UTF-8 lead byte, 0 for a byte that starts no character
@@ -31,5 +25,9 @@ std::size_t partial_utf8_tail(std::string_view text);
 
 // The code point of a whole, valid character (utf8_char_at > 0).
 char32_t utf8_decode(std::string_view character);
+
+// A code point's UTF-8 bytes, appended to `to`; a surrogate or a value past
+// U+10FFFF appends nothing.
+void utf8_append(std::string& to, char32_t code_point);
 
 }  // namespace servisy

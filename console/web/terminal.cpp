@@ -1,7 +1,7 @@
 // The browser's keyboard: the page turns its key events into the bytes an
 // xterm sends, so the shared decoder and line editor take them as they take
 // a terminal's. Nothing to set up or give back but the page itself.
-#include "console/terminal.h"
+#include "console/platform.h"
 
 #include "console/web/page.h"
 
@@ -21,13 +21,13 @@ void terminal_restore() {
   page_ended();
 }
 
+// The page has no bytes to be given back with.
+void terminal_restore_bytes(const char*, const char*) {}
+
 bool keyboard_is_terminal() { return true; }
 
 // The page's keys and screen cannot fail as a file or a descriptor can.
 std::string terminal_failure() { return ""; }
-
-// The page's keys and cells are Unicode.
-bool terminal_is_utf8() { return true; }
 
 EditKeys terminal_edit_keys() { return EditKeys{}; }
 

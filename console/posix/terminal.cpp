@@ -1,4 +1,7 @@
-#include "console/terminal.h"
+// The POSIX terminal: its modes, the signals that must give it back, the
+// bytes of standard input, and the one write loop for standard output. The
+// only file that knows termios, signals and poll.
+#include "console/posix/terminal.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -7,16 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <new>
 #include <string>
 
-#include "console/screen.h"
+#include "console/platform.h"
 
 namespace servisy {
 namespace {
@@ -28,6 +28,9 @@ bool keyboard_tty = false;
 sigset_t held_signals;  // the signals whose handlers give the terminal back
 
 volatile std::sig_atomic_t active = 0;  // the terminal is ours
+// The screen's release and resume bytes: static strings, swapped whole.
+std::atomic<const char*> release_bytes{""}, resume_bytes{""};
+static_assert(std::atomic<const char*>::is_always_lock_free, "read in the signal handlers");
 bool screen_tty = false;
 
 // The first way the input or the output really failed, for the message
@@ -145,13 +148,13 @@ void give_back() {
     tcflow(STDOUT_FILENO, TCOOFF);
     tcflow(STDOUT_FILENO, TCOON);
   }
-  write_fully(screen_release_bytes(), 100, false);
+  write_fully(release_bytes.load(), 100, false);
   set_mode(original);
 }
 
 void take_again() {
   set_mode(key_mode);
-  write_now(screen_resume_bytes());
+  write_now(resume_bytes.load());
 }
 
 // Every handler runs with all the held signals blocked, so no other one
@@ -207,23 +210,6 @@ void on_continue(int) {
   int saved = errno;
   if (active) take_again();
   errno = saved;
-}
-
-// An exception nobody caught: not a signal handler, so what the program
-// wrote last may still go out first.
-[[noreturn]] void on_terminate() {
-  flush_output_quietly();
-  terminal_restore();
-  // what it was, in a word, after the terminal is back
-  const char* what = "an error nobody caught";
-  try {
-    if (std::exception_ptr caught = std::current_exception()) std::rethrow_exception(caught);
-  } catch (const std::bad_alloc&) {
-    what = "out of memory";
-  } catch (...) {
-  }
-  std::fprintf(stderr, "servisy: %s\n", what);
-  std::abort();
 }
 
 // A crash on an overflowed stack still has a stack to give the terminal
@@ -312,8 +298,12 @@ void terminal_start() {
   sigaltstack(&alternate, nullptr);
   // A crash gives the terminal back whoever else would report it.
   for (int sig : crash_signals) install_handler(sig, on_fatal, SA_ONSTACK);
-  std::set_terminate(on_terminate);
   set_mode(key_mode);
+}
+
+void terminal_restore_bytes(const char* release, const char* resume) {
+  release_bytes = release;
+  resume_bytes = resume;
 }
 
 void terminal_restore() {

@@ -1,0 +1,86 @@
+// What a platform gives the console, and all it gives: the keyboard's bytes
+// and a wait for them, the screen shown, the terminal taken and given back,
+// the characters, the clock and the sleep. Each platform is one folder
+// beside the shared console (posix/, web/, windows/) that implements all of
+// it; CMake builds the one the program is for.
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "console/line_edit.h"
+#include "console/screen_model.h"
+
+namespace servisy {
+
+// --- The terminal: taken at the start, given back at the end ---
+
+// Takes the keyboard (keys one at a time, no echo: the console echoes and
+// edits lines itself) and every way out that must give it back.
+void terminal_start();
+// The one way to give the terminal back: the screen's release bytes, then
+// the modes as found. Safe in a signal handler and from another thread
+// (every way out goes through it); idempotent.
+void terminal_restore();
+// The bytes that give the screen back (on the way out) and take it again
+// (on a resume), as the screen last said: static strings, kept by pointer.
+void terminal_restore_bytes(const char* release, const char* resume);
+
+bool keyboard_is_terminal();
+// The terminal's own editing characters, for the console's line reads.
+EditKeys terminal_edit_keys();
+// How the input or the output failed ("cannot write the output: No space
+// left on device"), or "" when neither did. The end of input, a reader
+// that went away and a terminal that hung up are not failures.
+std::string terminal_failure();
+
+// Reads what the keyboard has sent into `into`, waiting at most timeout_ms
+// (-1: as long as it takes; 0: not at all): the bytes read, 0 when none came
+// in time, -1 when no more can ever come (the end of input, a terminal that
+// hung up). Keys come as the bytes an xterm sends for them, which the
+// console's decoder reads.
+long read_keyboard(char* into, std::size_t room, int timeout_ms);
+
+// --- The screen ---
+
+// What the screen is, looked at once at the start.
+struct ScreenFacts {
+  bool terminal = false;  // someone looks at it (not a pipe or a file)
+  bool escapes = false;   // it takes escape sequences: colours, cursor moves, clear
+  bool colours = false;   // ... and may show colours
+  bool wraps = false;     // it is at least 80 columns wide: the console wraps its text itself
+  bool index = false;     // it takes ESC D (one row down, same column)
+  bool bytes = true;      // it is shown from bytes; false: from the cells alone
+};
+ScreenFacts screen_facts();
+
+// The screen as the console has drawn it since the last call: the bytes
+// for a screen shown from bytes, the cells for one shown from cells. False
+// when the output has really failed, or nobody reads it any more.
+struct ScreenShown {
+  const ScreenModel& model;
+  bool cursor_visible;
+  int bells;  // rung since the last call
+};
+bool screen_present(std::string_view bytes, const ScreenShown& shown);
+
+// The keyboard's and the screen's characters are UTF-8 (else a byte each).
+bool text_is_utf8();
+// The cells the screen gives a character, as the C library's width table
+// of the locale has it (-1 for one it does not know).
+int character_width(char32_t c);
+
+// --- The clock ---
+
+// A clock that only goes on, in nanoseconds from some start: the one that
+// times the delays.
+long long monotonic_ns();
+// Sleeps about `nanoseconds` (> 0); may wake early: the caller checks the
+// monotonic clock and sleeps again for the rest.
+void sleep_for(long long nanoseconds);
+// The calendar time t in local time; false when it has none.
+bool local_time(std::time_t t, std::tm& local);
+
+}  // namespace servisy

@@ -1,0 +1,57 @@
+// The POSIX screen: standard output, a terminal's screen or a pipe or file,
+// shown from the bytes the console writes.
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "console/platform.h"
+#include "console/posix/terminal.h"
+
+namespace servisy {
+namespace {
+
+// The terminal's UTF-8, with the C library's character functions set for
+// it where a UTF-8 locale is there.
+bool as_the_terminal_says(bool utf8) {
+  if (utf8) std::setlocale(LC_CTYPE, "C.UTF-8");
+  return utf8;
+}
+
+}  // namespace
+
+// Looks at standard output, its width, TERM and NO_COLOR.
+ScreenFacts screen_facts() {
+  ScreenFacts facts;
+  facts.terminal = output_is_terminal();
+  const char* term = std::getenv("TERM");
+  facts.escapes = facts.terminal && term && *term && std::strcmp(term, "dumb") != 0;
+  const char* no_colour = std::getenv("NO_COLOR");
+  facts.colours = facts.escapes && !(no_colour && *no_colour);
+  // A narrower terminal wraps by itself; an unknown width counts as 80.
+  int width = facts.terminal ? terminal_columns() : 0;
+  facts.wraps = facts.terminal && (width == 0 || width >= ScreenModel::columns);
+  facts.index = true;
+  return facts;
+}
+
+bool screen_present(std::string_view bytes, const ScreenShown&) { return terminal_write(bytes); }
+
+// The locale's character set (LC_CTYPE from the environment) is UTF-8, or
+// the locale says nothing (it is not installed, or is the plain C one) and
+// the terminal does. A locale that names another character set keeps a
+// byte a character.
+bool text_is_utf8() {
+  // unset, LANG=C, or a locale the machine lacks: cron, ssh, containers
+  if (!std::setlocale(LC_CTYPE, "")) return as_the_terminal_says(terminal_is_utf8());
+  const char* set = nl_langinfo(CODESET);
+  if (!set) return as_the_terminal_says(terminal_is_utf8());
+  if (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0) return true;
+  return std::strcmp(set, "ANSI_X3.4-1968") == 0 && as_the_terminal_says(terminal_is_utf8());
+}
+
+int character_width(char32_t c) { return ::wcwidth(static_cast<wchar_t>(c)); }
+
+}  // namespace servisy

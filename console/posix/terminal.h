@@ -1,0 +1,20 @@
+// What the POSIX terminal gives the rest of its twin: standard output as
+// the screen's files ask for it.
+#pragma once
+
+#include <string_view>
+
+namespace servisy {
+
+// Whether standard output is a terminal, and how wide (0 when not known).
+bool output_is_terminal();
+int terminal_columns();
+// The one write loop. A refused write (Ctrl-S on a non-blocking terminal)
+// waits and goes on; false only when the output has really failed. No
+// handler runs while it writes.
+bool terminal_write(std::string_view bytes);
+// The terminal says it is UTF-8 (keyboard's, else the screen's; Linux's
+// IUTF8 flag, which terminal windows set for a UTF-8 terminal).
+bool terminal_is_utf8();
+
+}  // namespace servisy
