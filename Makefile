@@ -3,7 +3,7 @@
 # only the quick ones (not the page, the packages or the injected faults).
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test check test-tree deps web web-screenshot fuzz deb bench bench-timer bench-build screenshot clean
+.PHONY: all build run test check test-tree deps web windows web-screenshot fuzz deb bench bench-timer bench-build screenshot clean
 
 all: build
 
@@ -42,6 +42,14 @@ web:
 	@command -v emcmake >/dev/null || { echo "make web needs emscripten: run tools/deps.sh web (as root)" >&2; exit 1; }
 	emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF
 	cmake --build build-web -j $(JOBS)
+
+# The Windows console program, build-windows/servisy.exe: cross-compiled
+# with Debian's mingw-w64 into one executable that needs no DLL but
+# Windows' own.
+windows:
+	@sh tools/deps.sh windows
+	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(WERROR)
+	cmake --build build-windows -j $(JOBS)
 
 # Each fuzz target runs for FUZZ_SECONDS and stops on the first crash, leak
 # or sanitizer report.
@@ -92,4 +100,4 @@ web-screenshot: test-tree web
 	node tools/web_screenshot.mjs docs/web.png
 
 clean:
-	rm -rf build build-test build-fuzz build-deb build-bench build-web
+	rm -rf build build-test build-fuzz build-deb build-bench build-web build-windows

@@ -5,7 +5,8 @@
 #   sh tools/deps.sh [group...]
 #
 # Groups: test (the default: the build and make test, with the site's tests
-# in a browser), web (make web), bench (make bench), fuzz (make fuzz, clang's
+# in a browser and the Windows build's under wine), web (make web), windows
+# (make windows), bench (make bench), fuzz (make fuzz, clang's
 # libFuzzer), ci (everything CI runs: test, fuzz, valgrind and the oldest
 # compiler the README claims).
 set -e
@@ -13,7 +14,9 @@ build="cmake g++ make pkg-config"
 # emscripten builds the site (make web), its optimizer needs node-acorn;
 # chromium and node run the site's tests.
 web="emscripten node-acorn chromium nodejs"
-test="$build libgtest-dev libvterm-dev faketime dpkg-dev man-db desktop-file-utils lintian strace tmux openssh-server openssh-client $web"
+# mingw-w64 builds the Windows program (make windows), wine runs its tests.
+windows="cmake make g++-mingw-w64-x86-64 wine wine64"
+test="$build libgtest-dev libvterm-dev faketime dpkg-dev man-db desktop-file-utils lintian strace tmux openssh-server openssh-client $web $windows"
 bench="$build libvterm-dev $web"
 fuzz="cmake make clang libclang-rt-14-dev"
 ci="$test $fuzz valgrind g++-11"
@@ -23,10 +26,11 @@ for group in "$@"; do
   case "$group" in
     test) need="$need $test" ;;
     web) need="$need $build $web" ;;
+    windows) need="$need $windows" ;;
     bench) need="$need $bench" ;;
     fuzz) need="$need $fuzz" ;;
     ci) need="$need $ci" ;;
-    *) echo "tools/deps.sh: unknown group $group (test, web, bench, fuzz, ci)" >&2; exit 2 ;;
+    *) echo "tools/deps.sh: unknown group $group (test, web, windows, bench, fuzz, ci)" >&2; exit 2 ;;
   esac
 done
 missing=""

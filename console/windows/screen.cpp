@@ -1,0 +1,94 @@
+// The Windows console's screen: the console's cells written into the
+// console's own, as the PC's text screen is memory of characters and
+// attributes. Every Windows console takes these calls (an old one, Windows
+// Terminal, wine's), whatever escape sequences it knows; a pipe or a file
+// gets the bytes, as on any platform.
+#include <windows.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "console/platform.h"
+#include "console/windows/terminal.h"
+#include "console/windows/widths.h"
+
+namespace servisy {
+namespace {
+
+bool plain = false;  // NO_COLOR: light grey on black throughout
+
+// A cell as the console holds it: the PC's attribute is the console's own
+// (blue 1, green 2, red 4, bright 8, the background above), but for blink,
+// which it has not. A wide character's two cells are marked as its halves;
+// one beyond U+FFFF does not fit a cell and shows as U+FFFD.
+CHAR_INFO console_cell(const ScreenCell& cell, const ScreenCell* left) {
+  CHAR_INFO out{};
+  WORD attribute = plain ? 0x07 : static_cast<WORD>(cell.attribute & 0x7f);
+  char32_t glyph = cell.glyph;
+  if (glyph == 0 && left) {  // the right half of a wide character
+    glyph = left->glyph;
+    attribute |= COMMON_LVB_TRAILING_BYTE;
+  } else if (glyph != 0 && table_width(glyph) == 2) {
+    attribute |= COMMON_LVB_LEADING_BYTE;
+  }
+  out.Char.UnicodeChar = glyph > 0xffff ? L'\xfffd' : glyph < 0x20 ? L' ' : static_cast<WCHAR>(glyph);
+  out.Attributes = attribute;
+  return out;
+}
+
+bool show_cells(const OutputTaken& out, const ScreenShown& shown) {
+  static std::array<CHAR_INFO, ScreenModel::columns * ScreenModel::rows> cells;
+  for (int r = 1; r <= ScreenModel::rows; ++r)
+    for (int c = 1; c <= ScreenModel::columns; ++c)
+      cells[static_cast<std::size_t>((r - 1) * ScreenModel::columns + c - 1)] =
+          console_cell(shown.model.at(c, r), c > 1 ? &shown.model.at(c - 1, r) : nullptr);
+  SMALL_RECT region{out.origin.X, out.origin.Y, static_cast<SHORT>(out.origin.X + ScreenModel::columns - 1),
+                    static_cast<SHORT>(out.origin.Y + ScreenModel::rows - 1)};
+  if (!WriteConsoleOutputW(out.handle, cells.data(), {ScreenModel::columns, ScreenModel::rows}, {0, 0}, &region))
+    return false;
+  CONSOLE_CURSOR_INFO cursor{};
+  if (GetConsoleCursorInfo(out.handle, &cursor)) {
+    cursor.bVisible = shown.cursor_visible;
+    SetConsoleCursorInfo(out.handle, &cursor);
+  }
+  SetConsoleCursorPosition(out.handle, {static_cast<SHORT>(out.origin.X + shown.model.column - 1),
+                                        static_cast<SHORT>(out.origin.Y + shown.model.row - 1)});
+  // The console's own bell, once for each the program rang.
+  for (int i = 0; i < shown.bells; ++i) {
+    DWORD wrote = 0;
+    WriteConsoleW(out.handle, L"\a", 1, &wrote, nullptr);
+  }
+  return true;
+}
+
+}  // namespace
+
+ScreenFacts screen_facts() {
+  const char* no_colour = std::getenv("NO_COLOR");
+  plain = no_colour && *no_colour;
+  ScreenFacts facts;
+  if (output_taken().console) {
+    // The cells are the whole of it, as on the PC.
+    facts.terminal = facts.escapes = facts.colours = facts.wraps = facts.index = true;
+    facts.bytes = false;
+  }
+  return facts;
+}
+
+bool screen_present(std::string_view bytes, const ScreenShown& shown) {
+  OutputTaken out = output_taken();
+  if (!out.console) return stream_write(bytes);
+  ConsoleHeld held;
+  if (!console_is_ours() || show_cells(out, shown)) return true;
+  note_output_failure();
+  return false;
+}
+
+// Keys come as UTF-16 and the cells are UTF-16; a pipe's bytes are taken
+// as UTF-8.
+bool text_is_utf8() { return true; }
+
+// The C library here has no width table: the one made of glibc's.
+int character_width(char32_t c) { return table_width(c); }
+
+}  // namespace servisy

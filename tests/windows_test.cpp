@@ -1,0 +1,228 @@
+// The Windows build (make windows) under Debian's wine: piped sessions give
+// the Linux build's bytes exactly, and in a terminal the keys reach the
+// program through ReadConsoleInputW and the screen is the one a person
+// sees on Linux.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "expect.h"
+#include "pty_terminal.h"
+#include "run_piped.h"
+#include "session.h"
+#include "texts.h"
+
+namespace {
+
+// The program under wine, in the tests' own prefix (made by the
+// windows_prefix fixture), on the tests' frozen clock.
+harness::Child under_wine(std::vector<std::pair<std::string, std::string>> env = {}) {
+  env.insert(env.begin(), {{"WINEPREFIX", WINE_PREFIX}, {"WINEDEBUG", "-all"}, {"LANG", "C.UTF-8"}});
+  return {.argv = {WINE_LOADER, WINDOWS_EXE}, .env = std::move(env), .faketime = texts::kFrozenClock};
+}
+
+struct PipedCase {
+  const char* name;
+  std::string input;
+  std::vector<std::pair<std::string, std::string>> env{};
+};
+
+void PrintTo(const PipedCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowsPiped : public ::testing::TestWithParam<PipedCase> {};
+
+// The same keys through a pipe give the same bytes and the same status:
+// the texts, the date, the random numbers of the same moment, the line
+// ends, the number formats.
+TEST_P(WindowsPiped, GivesTheLinuxBuildsBytes) {
+  const PipedCase& c = GetParam();
+  harness::PipedRun linux_run = harness::run_piped(c.input, {.child = {.env = c.env, .faketime = texts::kFrozenClock}});
+  harness::PipedRun windows_run = harness::run_piped(c.input, {.child = under_wine(c.env)});
+  ASSERT_FALSE(windows_run.timed_out);
+  ASSERT_TRUE(WIFEXITED(windows_run.status));
+  EXPECT_EQ(WEXITSTATUS(windows_run.status), WEXITSTATUS(linux_run.status));
+  EXPECT_EQ(visible(windows_run.output), visible(linux_run.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, WindowsPiped,
+    ::testing::Values(
+        PipedCase{"every_service", "Ivan\n10\n0\n0\nkk2n\nkk3kkk412.5\n100\nkk7k5"},
+        PipedCase{"guesses_and_cards", "Ivan\n1\n5\n3\n8\nk2\ny\ny\nn\nk5\n"},
+        PipedCase{"cyrillic_name_and_wrong_choices", "Иван Петрович\n7\n0\nx\n5\n"},
+        PipedCase{"calculator_numbers", "Ivan\n4\n-1.5e2\n3\nk4\n0\n7\nk4\nabc\n5\n"},
+        PipedCase{"the_joke_stopped_at_once", "Ivan\n3x\n\n5\n"},
+        PipedCase{"end_of_input_at_the_name", ""},
+        PipedCase{"end_of_input_in_a_game", "Ivan\n1\n5\n"},
+        // the date in local time: wine's C library reads TZ in its own
+        // form, which this one shares with POSIX
+        PipedCase{"local_time", "Ivan\n5\n", {{"TZ", "JST-9"}}},
+        PipedCase{"a_long_name", std::string(600, 'a') + "\n5\n"}),
+    [](const testing::TestParamInfo<PipedCase>& row) { return std::string(row.param.name); });
+
+// --- In a terminal ---
+
+// The screen at a step, as a person sees it: what the rows say.
+bool shows(harness::Terminal& s, const std::string& text) { return s.screen_text().find(text) != std::string::npos; }
+
+void await_shown(harness::Terminal& s, const std::string& text) {
+  ASSERT_TRUE(s.wait_until([&] { return shows(s, text); })) << "no \"" << text << "\" on the screen:\n"
+                                                             << s.screen_text();
+}
+
+// The screen as a person sees it: each row's text, then its colours, a
+// character a cell: for a character '.' in the terminal's own colours,
+// else its foreground's palette index as a letter, upper case when it
+// blinks; for a blank only its background counts ('.', or '0' and the
+// index).
+std::vector<std::string> seen(const harness::Terminal& s) {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= harness::Terminal::kRows; ++r) {
+    std::string colours;
+    for (int c = 1; c <= harness::Terminal::kCols; ++c) {
+      harness::Cell cell = s.cell(r, c);
+      if (cell.text == " ") {
+        colours += cell.bg.is_default ? '.' : static_cast<char>('0' + cell.bg.index % 10);
+        continue;
+      }
+      char shown = cell.fg.is_default && cell.bg.is_default ? '.' : static_cast<char>('a' + cell.fg.index % 26);
+      colours += cell.blink && shown != '.' ? static_cast<char>(shown - 'a' + 'A') : shown;
+    }
+    while (!colours.empty() && colours.back() == '.') colours.pop_back();
+    rows.push_back(s.row(r) + " | " + colours);
+  }
+  harness::Pos c = s.cursor();
+  rows.push_back("cursor at " + std::to_string(c.row) + "," + std::to_string(c.col) +
+                 (s.cursor_visible() ? ", shown" : ", hidden"));
+  return rows;
+}
+
+// The text shown and the cursor right after it, where the program reads
+// next: the screen settled (wine's console may draw the text before it
+// moves the cursor).
+void await_cursor_after(harness::Terminal& s, const std::string& text) {
+  ASSERT_TRUE(s.wait_until([&] {
+    harness::Pos c = s.cursor();
+    std::string row = s.row(c.row);
+    int columns = 0;  // the row's characters, a cell each here
+    for (char b : row) columns += (static_cast<unsigned char>(b) & 0xc0) != 0x80;
+    return row.ends_with(text) && c.col == columns + 1;
+  })) << "the cursor not after \"" << text << "\":\n"
+      << s.screen_text();
+}
+
+// The menu drawn and the cursor under it, where a choice is typed.
+void await_menu(harness::Terminal& s) {
+  ASSERT_TRUE(s.wait_until([&] {
+    harness::Pos c = s.cursor();
+    return c.row > 1 && c.col == 1 && s.row(c.row - 1) == texts::kBottomRule;
+  })) << "no menu:\n"
+      << s.screen_text();
+}
+
+// Keys reach the program as ReadConsoleInputW's events: a Cyrillic name
+// with a letter rubbed out (long enough that the greeting wraps after
+// column 80), the menu, the calculator, the countdown
+// stopped by a key; the screen the same as the Linux build's.
+constexpr const char* kName = "Иван Петрович Сидоров из Нижнего Новгорода и Казани";
+
+TEST(WindowsTerminal, AWholeSessionShowsWhatLinuxShows) {
+  auto play = [](harness::Terminal& s) {
+    await_cursor_after(s, texts::kNamePrompt);
+    s.send(std::string(kName) + "н\x7f\r");
+    await_menu(s);
+    std::vector<std::string> menu = seen(s);
+    s.send("4");
+    await_shown(s, texts::kPriceAsk);
+    await_cursor_after(s, "->");
+    s.send("2.5\r");
+    await_shown(s, texts::kAmountAsk);
+    await_cursor_after(s, "->");
+    s.send("40\r");
+    await_cursor_after(s, texts::kCalcLeave);
+    std::vector<std::string> cost = seen(s);
+    s.send("\r");
+    await_shown(s, texts::kContinue);
+    s.send(" ");
+    await_menu(s);
+    s.send("3");
+    await_shown(s, texts::tick(1));
+    s.send("x");
+    await_shown(s, texts::kReveal);
+    await_cursor_after(s, texts::kLeave);
+    std::vector<std::string> joke = seen(s);
+    return std::vector<std::vector<std::string>>{menu, cost, joke};
+  };
+  harness::Terminal on_linux(harness::Child{.faketime = texts::kFrozenClock});
+  harness::Terminal on_wine(under_wine());
+  std::vector<std::vector<std::string>> linux_screens = play(on_linux);
+  std::vector<std::vector<std::string>> wine_screens = play(on_wine);
+  EXPECT_TRUE(wine_screens[0][2].starts_with("Privetstvuy " + std::string(kName) + "!Vam dostupni"))
+      << wine_screens[0][2];
+  const char* steps[] = {"the menu", "the cost", "the joke"};
+  for (std::size_t i = 0; i < linux_screens.size(); ++i) {
+    for (std::size_t r = 0; r < linux_screens[i].size(); ++r) {
+      std::string l = linux_screens[i][r], w = wine_screens[i][r];
+      // the countdown's last tick may differ: the key came when it came
+      if (l.starts_with("0:") && w.starts_with("0:")) l = w = "the last tick";
+      EXPECT_EQ(w, l) << steps[i] << ", row " << r + 1;
+    }
+  }
+}
+
+// Ctrl+C at the menu and in the countdown ends the program as Windows
+// ends one (STATUS_CONTROL_C_EXIT, whose low byte wine gives as the
+// status), with the terminal's modes as they were and the cursor shown.
+TEST(WindowsTerminal, CtrlCGivesTheConsoleBack) {
+  for (bool in_countdown : {false, true}) {
+    SCOPED_TRACE(in_countdown ? "in the countdown" : "at the menu");
+    harness::Terminal s(under_wine());
+    await_shown(s, texts::kNamePrompt);
+    s.send("Ivan\r");
+    await_menu(s);
+    if (in_countdown) {
+      s.send("3");
+      await_shown(s, texts::tick(1));
+    }
+    s.send("\x03");
+    std::optional<int> status = s.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0x3a);
+    expect_same_modes(s.modes_before(), s.slave_modes());
+    EXPECT_TRUE(s.cursor_visible());
+  }
+}
+
+// Closing the window in the countdown (the terminal hung up) ends the
+// program, and entry 5 leaves with status 0. (Wine's console draws its own
+// cursor over the program's: that the countdown hides it is not seen here.)
+TEST(WindowsTerminal, TheWindowClosedOrEntry5EndsIt) {
+  {
+    harness::Terminal s(under_wine());
+    await_shown(s, texts::kNamePrompt);
+    s.send("Ivan\r");
+    await_menu(s);
+    s.send("5");
+    std::optional<int> status = s.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    expect_same_modes(s.modes_before(), s.slave_modes());
+    EXPECT_TRUE(s.cursor_visible());
+  }
+  {
+    harness::Terminal s(under_wine());
+    await_shown(s, texts::kNamePrompt);
+    s.send("Ivan\r");
+    await_menu(s);
+    s.send("3");
+    await_shown(s, texts::tick(1));
+    s.close_master();
+    EXPECT_TRUE(s.wait_exit().has_value()) << "still running after the window closed";
+  }
+}
+
+}  // namespace
