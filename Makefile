@@ -28,10 +28,11 @@ test: test-tree
 	cmake --build build-test -j $(JOBS)
 	ctest --test-dir build-test --output-on-failure --no-tests=error -j $(JOBS)
 
-# The tests' labels: page (the site in a browser), packaging, faults (strace).
+# The tests' labels: page (the site in a browser), packaging, faults
+# (strace), windows (the Windows build under wine).
 check: test-tree
 	cmake --build build-test -j $(JOBS)
-	ctest --test-dir build-test --output-on-failure --no-tests=error -j $(JOBS) --label-exclude 'page|packaging|faults'
+	ctest --test-dir build-test --output-on-failure --no-tests=error -j $(JOBS) --label-exclude 'page|packaging|faults|windows'
 
 # The site in build-web/site: the program in WebAssembly and the page that
 # shows its screen; and the same in one file, build-web/servisy.html. Debian's emscripten finds its JavaScript optimizer's

@@ -51,7 +51,6 @@ struct ScreenFacts {
   bool escapes = false;   // it takes escape sequences: colours, cursor moves, clear
   bool colours = false;   // ... and may show colours
   bool wraps = false;     // it is at least 80 columns wide: the console wraps its text itself
-  bool index = false;     // it takes ESC D (one row down, same column)
   bool bytes = true;      // it is shown from bytes; false: from the cells alone
 };
 ScreenFacts screen_facts();

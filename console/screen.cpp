@@ -55,8 +55,8 @@ void add(std::string_view s) {
 void add(char c) { add(std::string_view(&c, 1)); }
 
 // To the start of the next row: ESC D scrolls at the bottom without the
-// terminal's own line end; a screen without it gets CR LF.
-void next_row() { add(facts.index ? "\r\x1b" "D" : "\r\n"); }
+// terminal's own line end; a screen without escapes gets CR LF.
+void next_row() { add(facts.escapes ? "\r\x1b" "D" : "\r\n"); }
 
 // Writes text at the cursor; returns how many cells the cursor went on.
 // Pipes and files get the bytes as written; a terminal gets only the
@@ -94,12 +94,9 @@ int put_text(std::string_view text, Flow flow) {
         break;
       case TextStep::line_feed:
         if (direct && facts.escapes) {
-          // One row down in the same column, scrolling at the bottom, where
-          // the terminal would turn a line feed into CR LF: ESC D, or the
-          // line feed and the column again.
-          if (facts.index) add("\x1b" "D");
-          else if (model.column == 1) add('\n');
-          else add("\n\x1b[" + std::to_string(model.column) + "G");
+          // Index (ESC D): one row down in the same column, scrolling at
+          // the bottom, where the terminal would turn a line feed into CR LF.
+          add("\x1b" "D");
         } else {
           add('\n');
           model_carriage_return(model);  // and so does a terminal without escapes

@@ -1,14 +1,31 @@
 #!/bin/sh
-# The tests' own wine prefix, made once (wine's first start makes it, the
-# slow part). Its automatic update is switched off: under the tests' fake
-# clock wine would take it for out of date at every start and update it
-# again. Then the wine server is stopped, so that the tests start their own.
+# The tests' own wine prefix.
+#
+#   sh wine_prefix.sh make <prefix> <wine64> <wineserver>
+#
+# makes it once (wine's first start makes it, the slow part), with its
+# automatic update switched off: under the tests' fake clock wine would
+# take it for out of date at every start and update it again.
+#
+#   sh wine_prefix.sh stop <prefix> <wine64> <wineserver>
+#
+# stops its wine server and every program it still runs, and waits for
+# them to end, so that the tests leave nothing running.
 set -e
-export WINEPREFIX="$1" WINEDEBUG=-all
-loader=$2
-server=$3
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  "$loader" cmd /c exit
-  "$server" -w
-fi
-echo disable >"$WINEPREFIX/.update-timestamp"
+what=$1
+export WINEPREFIX="$2" WINEDEBUG=-all
+loader=$3
+server=$4
+case "$what" in
+  make)
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      "$loader" cmd /c exit
+      "$server" -w
+    fi
+    echo disable >"$WINEPREFIX/.update-timestamp"
+    ;;
+  stop)
+    "$server" -k 2>/dev/null || true  # none may be running any more
+    "$server" -w
+    ;;
+esac

@@ -33,7 +33,6 @@ ScreenFacts screen_facts() {
   // A narrower terminal wraps by itself; an unknown width counts as 80.
   int width = facts.terminal ? terminal_columns() : 0;
   facts.wraps = facts.terminal && (width == 0 || width >= ScreenModel::columns);
-  facts.index = true;
   return facts;
 }
 

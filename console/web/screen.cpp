@@ -16,7 +16,7 @@ static_assert(sizeof(ScreenCell) == 12 && offsetof(ScreenCell, attribute) == 4 &
 // page draws the cells.
 ScreenFacts screen_facts() {
   ScreenFacts facts;
-  facts.terminal = facts.escapes = facts.colours = facts.wraps = facts.index = true;
+  facts.terminal = facts.escapes = facts.colours = facts.wraps = true;
   facts.bytes = false;
   return facts;
 }
