@@ -173,6 +173,27 @@ TEST(WindowsTerminal, AWholeSessionShowsWhatLinuxShows) {
   }
 }
 
+// The PC blinks the win's text; a Windows console has no blinking
+// attribute, so the program draws it and blanks it in turn.
+TEST(WindowsTerminal, TheWinBlinks) {
+  harness::Terminal s(under_wine());
+  await_cursor_after(s, texts::kNamePrompt);
+  s.send("Ivan\r");
+  await_menu(s);
+  s.send("1");
+  await_cursor_after(s, "->");
+  s.send(std::to_string(model::hidden_number(model::kBaseTime)) + "\r");
+  await_shown(s, texts::kGuessWon);
+  int row = find_row(s, texts::kGuessWon);
+  for (const char* phase : {"blanked", "lit", "blanked again"}) {
+    bool lit = std::string_view(phase) == "lit";
+    EXPECT_TRUE(s.wait_until([&] { return s.row(row) == (lit ? texts::kGuessWon : ""); })) << phase << ":\n"
+                                                                                       << s.screen_text();
+  }
+  EXPECT_EQ(s.cell(row, 2).fg, harness::palette(1)) << "red";
+  EXPECT_TRUE(shows(s, texts::kGuessClosing)) << "the closing does not blink";
+}
+
 // Ctrl+C at the menu and in the countdown ends the program as Windows
 // ends one (STATUS_CONTROL_C_EXIT, whose low byte wine gives as the
 // status), with the terminal's modes as they were and the cursor shown.

@@ -17,13 +17,28 @@ namespace {
 
 bool plain = false;  // NO_COLOR: light grey on black throughout
 
+// The screen last presented, drawn again by the blink.
+OutputTaken drawn_on;
+ScreenModel drawn;
+bool blinking = false;      // some of it blinks
+bool blink_lit = true;      // blinking text shows now
+bool blink_started = false;  // the blink's thread runs
+// Half the PC's blink, as the page shows it.
+constexpr DWORD blink_half_ms = 535;
+
 // A cell as the console holds it: the PC's attribute is the console's own
 // (blue 1, green 2, red 4, bright 8, the background above), but for blink,
-// which it has not. A wide character's two cells are marked as its halves;
-// one beyond U+FFFF does not fit a cell and shows as U+FFFD.
+// which it has not: blinking text is drawn and blanked in turn. A wide
+// character's two cells are marked as its halves; one beyond U+FFFF does
+// not fit a cell and shows as U+FFFD.
 CHAR_INFO console_cell(const ScreenCell& cell, const ScreenCell* left) {
   CHAR_INFO out{};
   WORD attribute = plain ? 0x07 : static_cast<WORD>(cell.attribute & 0x7f);
+  if ((cell.attribute & 0x80) && !blink_lit) {
+    out.Char.UnicodeChar = L' ';
+    out.Attributes = attribute;
+    return out;
+  }
   char32_t glyph = cell.glyph;
   if (glyph == 0 && left) {  // the right half of a wide character
     glyph = left->glyph;
@@ -36,16 +51,40 @@ CHAR_INFO console_cell(const ScreenCell& cell, const ScreenCell* left) {
   return out;
 }
 
-bool show_cells(const OutputTaken& out, const ScreenShown& shown) {
+bool draw_cells(const OutputTaken& out, const ScreenModel& model) {
   static std::array<CHAR_INFO, ScreenModel::columns * ScreenModel::rows> cells;
   for (int r = 1; r <= ScreenModel::rows; ++r)
     for (int c = 1; c <= ScreenModel::columns; ++c)
       cells[static_cast<std::size_t>((r - 1) * ScreenModel::columns + c - 1)] =
-          console_cell(shown.model.at(c, r), c > 1 ? &shown.model.at(c - 1, r) : nullptr);
+          console_cell(model.at(c, r), c > 1 ? &model.at(c - 1, r) : nullptr);
   SMALL_RECT region{out.origin.X, out.origin.Y, static_cast<SHORT>(out.origin.X + ScreenModel::columns - 1),
                     static_cast<SHORT>(out.origin.Y + ScreenModel::rows - 1)};
-  if (!WriteConsoleOutputW(out.handle, cells.data(), {ScreenModel::columns, ScreenModel::rows}, {0, 0}, &region))
-    return false;
+  return WriteConsoleOutputW(out.handle, cells.data(), {ScreenModel::columns, ScreenModel::rows}, {0, 0}, &region);
+}
+
+// The blink's own thread: while the console is the program's, blinking
+// text is drawn and blanked in turn.
+DWORD WINAPI blink(void*) {
+  for (;;) {
+    Sleep(blink_half_ms);
+    ConsoleHeld held;
+    if (!console_is_ours()) return 0;
+    blink_lit = !blink_lit;
+    if (blinking) draw_cells(drawn_on, drawn);
+  }
+}
+
+bool show_cells(const OutputTaken& out, const ScreenShown& shown) {
+  drawn_on = out;
+  drawn = shown.model;
+  blinking = false;
+  for (const ScreenCell& cell : drawn.cells) blinking = blinking || (cell.attribute & 0x80);
+  if (blinking && !blink_started) {
+    HANDLE thread = CreateThread(nullptr, 0, blink, nullptr, 0, nullptr);
+    blink_started = thread != nullptr;
+    if (thread) CloseHandle(thread);
+  }
+  if (!draw_cells(out, drawn)) return false;
   CONSOLE_CURSOR_INFO cursor{};
   if (GetConsoleCursorInfo(out.handle, &cursor)) {
     cursor.bVisible = shown.cursor_visible;
