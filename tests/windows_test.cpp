@@ -123,6 +123,13 @@ void await_menu(harness::Terminal& s) {
       << s.screen_text();
 }
 
+// Ivan at the menu.
+void to_the_menu(harness::Terminal& s) {
+  await_cursor_after(s, texts::kNamePrompt);
+  s.send("Ivan\r");
+  await_menu(s);
+}
+
 // Keys reach the program as ReadConsoleInputW's events: a Cyrillic name
 // with a letter rubbed out (long enough that the greeting wraps after
 // column 80), the menu, the calculator, the countdown
@@ -177,9 +184,7 @@ TEST(WindowsTerminal, AWholeSessionShowsWhatLinuxShows) {
 // attribute, so the program draws it and blanks it in turn.
 TEST(WindowsTerminal, TheWinBlinks) {
   harness::Terminal s(under_wine());
-  await_cursor_after(s, texts::kNamePrompt);
-  s.send("Ivan\r");
-  await_menu(s);
+  to_the_menu(s);
   s.send("1");
   await_cursor_after(s, "->");
   s.send(std::to_string(model::hidden_number(model::kBaseTime)) + "\r");
@@ -194,55 +199,45 @@ TEST(WindowsTerminal, TheWinBlinks) {
   EXPECT_TRUE(shows(s, texts::kGuessClosing)) << "the closing does not blink";
 }
 
-// Ctrl+C at the menu and in the countdown ends the program as Windows
-// ends one (STATUS_CONTROL_C_EXIT, whose low byte wine gives as the
-// status), with the terminal's modes as they were and the cursor shown.
-TEST(WindowsTerminal, CtrlCGivesTheConsoleBack) {
-  for (bool in_countdown : {false, true}) {
-    SCOPED_TRACE(in_countdown ? "in the countdown" : "at the menu");
+// Every way out gives the console back: Ctrl+C ends the program as
+// Windows ends one (STATUS_CONTROL_C_EXIT, whose low byte wine gives as the
+// status), entry 5 with status 0, and closing the window (the terminal
+// hung up) ends it too. The terminal's modes are as they were and the
+// cursor, hidden by the countdown, is shown again.
+struct WayOut {
+  const char* name;
+  bool in_countdown;
+  std::string keys;  // empty: the terminal hangs up
+  int status;        // -1: any
+};
+
+TEST(WindowsTerminal, EveryWayOutGivesTheConsoleBack) {
+  const WayOut ways[] = {
+      {"ctrl-c at the menu", false, "\x03", 0x3a},
+      {"ctrl-c in the countdown", true, "\x03", 0x3a},
+      {"entry 5", false, "5", 0},
+      {"the window closed in the countdown", true, "", -1},
+  };
+  for (const WayOut& way : ways) {
+    SCOPED_TRACE(way.name);
     harness::Terminal s(under_wine());
-    await_shown(s, texts::kNamePrompt);
-    s.send("Ivan\r");
-    await_menu(s);
-    if (in_countdown) {
+    to_the_menu(s);
+    if (way.in_countdown) {
       s.send("3");
       await_shown(s, texts::tick(1));
+      EXPECT_TRUE(s.wait_until([&] { return !s.cursor_visible(); })) << "the countdown hides the cursor";
     }
-    s.send("\x03");
+    if (way.keys.empty()) s.close_master();
+    else s.send(way.keys);
     std::optional<int> status = s.wait_exit();
-    ASSERT_TRUE(status.has_value());
+    ASSERT_TRUE(status.has_value()) << "still running";
+    if (way.keys.empty()) continue;  // nothing left to look at
     ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0x3a);
+    if (way.status >= 0) {
+      EXPECT_EQ(WEXITSTATUS(*status), way.status);
+    }
     expect_same_modes(s.modes_before(), s.slave_modes());
     EXPECT_TRUE(s.cursor_visible());
-  }
-}
-
-// Closing the window in the countdown (the terminal hung up) ends the
-// program, and entry 5 leaves with status 0. (Wine's console draws its own
-// cursor over the program's: that the countdown hides it is not seen here.)
-TEST(WindowsTerminal, TheWindowClosedOrEntry5EndsIt) {
-  {
-    harness::Terminal s(under_wine());
-    await_shown(s, texts::kNamePrompt);
-    s.send("Ivan\r");
-    await_menu(s);
-    s.send("5");
-    std::optional<int> status = s.wait_exit();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-    expect_same_modes(s.modes_before(), s.slave_modes());
-    EXPECT_TRUE(s.cursor_visible());
-  }
-  {
-    harness::Terminal s(under_wine());
-    await_shown(s, texts::kNamePrompt);
-    s.send("Ivan\r");
-    await_menu(s);
-    s.send("3");
-    await_shown(s, texts::tick(1));
-    s.close_master();
-    EXPECT_TRUE(s.wait_exit().has_value()) << "still running after the window closed";
   }
 }
 
