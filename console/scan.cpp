@@ -138,7 +138,8 @@ std::optional<float> NumberScan::real_value() const {
     long long power = mark == std::string::npos ? 0 : std::strtoll(digits.c_str() + mark + 1, nullptr, 10);
     if (mark != std::string::npos) digits.resize(mark);
     power = std::clamp(power + scale, -100000LL, 100000LL);
-    digits += "e" + std::to_string(power);
+    digits += 'e';
+    digits += std::to_string(power);
   }
   // Beyond a float: its largest, as an integer saturates, and never an
   // infinity, which times zero is not a number.

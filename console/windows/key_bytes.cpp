@@ -17,12 +17,19 @@ int xterm_modifiers(unsigned long m) {
 // Num Lock (Windows gives the same virtual key either way).
 std::string named_key(unsigned short vk, unsigned long modifiers) {
   int mods = xterm_modifiers(modifiers);
-  auto letter = [&](char final) {
-    return mods == 1 ? std::string("\x1b[") + final : "\x1b[1;" + std::to_string(mods) + final;
+  // CSI, the numbers, the final byte: "ESC [ 1 ; 5 A" for Ctrl+Up
+  auto sequence = [&](int n, char final) {
+    std::string bytes = "\x1b[";
+    if (n != 1 || mods != 1) bytes += std::to_string(n);
+    if (mods != 1) {
+      bytes += ';';
+      bytes += std::to_string(mods);
+    }
+    bytes += final;
+    return bytes;
   };
-  auto tilde = [&](int n) {
-    return "\x1b[" + std::to_string(n) + (mods == 1 ? "" : ";" + std::to_string(mods)) + "~";
-  };
+  auto letter = [&](char final) { return sequence(1, final); };
+  auto tilde = [&](int n) { return sequence(n, '~'); };
   switch (vk) {
     case win::vk_up: return letter('A');
     case win::vk_down: return letter('B');
@@ -81,7 +88,7 @@ std::string key_bytes(const KeyEvent& event, KeyTranslation& state) {
     one = character_bytes(event.character, state);
     // Alt and a key: an Esc before it, as a terminal's meta key sends. With
     // Ctrl too it is AltGr, which types the character itself.
-    if (!one.empty() && alt(event.modifiers) && !ctrl(event.modifiers)) one.insert(0, "\x1b");
+    if (!one.empty() && alt(event.modifiers) && !ctrl(event.modifiers)) one.insert(one.begin(), '\x1b');
   }
   std::string bytes;
   for (unsigned short i = 0; i < (event.repeat ? event.repeat : 1); ++i) bytes += one;

@@ -58,10 +58,13 @@ bool write_all(std::string_view bytes) {
 }
 
 // Ctrl+C and Ctrl+Break end the program as they would have, the window
-// closed or the session ending too: the console given back first.
+// closed or the session ending too: the console given back first. Then it
+// ends at once, as a signal ends it: the main thread may be stopped in the
+// middle of anything, so nothing else of the program runs.
 BOOL WINAPI on_control(DWORD event) {
   terminal_restore();
-  ExitProcess(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? STATUS_CONTROL_C_EXIT : 1);
+  TerminateProcess(GetCurrentProcess(), event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? STATUS_CONTROL_C_EXIT : 1);
+  return TRUE;
 }
 
 LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
@@ -167,7 +170,16 @@ void terminal_start() {
 void terminal_restore_bytes(const char*, const char*) {}
 
 void terminal_restore() {
-  ConsoleHeld held;
+  // The lock, or after a short wait not: a crash in the middle of a
+  // drawing holds it for good.
+  bool locked = false;
+  for (int i = 0; i < 100 && !(locked = TryAcquireSRWLockExclusive(&console_lock)); ++i) Sleep(1);
+  struct Unlock {
+    bool locked;
+    ~Unlock() {
+      if (locked) ReleaseSRWLockExclusive(&console_lock);
+    }
+  } unlock{locked};
   if (!active.exchange(false)) return;
   if (cursor_known) {
     SetConsoleCursorInfo(output, &cursor);
