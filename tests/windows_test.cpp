@@ -180,6 +180,25 @@ TEST(WindowsTerminal, AWholeSessionShowsWhatLinuxShows) {
   }
 }
 
+// A choice that is none rings the bell three times, and the continue
+// prompt once, as on Linux.
+TEST(WindowsTerminal, TheBellRings) {
+  harness::Terminal on_linux(harness::Child{.faketime = texts::kFrozenClock});
+  harness::Terminal on_wine(under_wine());
+  for (harness::Terminal* s : {&on_linux, &on_wine}) {
+    to_the_menu(*s);
+    s->send("x");
+    await_shown(*s, texts::kContinue);
+    EXPECT_TRUE(s->wait_until([&] { return s->bells() >= 4; })) << s->bells() << " bells";
+  }
+  // and no more: the next key brings the menu back without one
+  for (harness::Terminal* s : {&on_linux, &on_wine}) {
+    s->send(" ");
+    await_menu(*s);
+    EXPECT_EQ(s->bells(), 4);
+  }
+}
+
 // The PC blinks the win's text; a Windows console has no blinking
 // attribute, so the program draws it and blanks it in turn.
 TEST(WindowsTerminal, TheWinBlinks) {

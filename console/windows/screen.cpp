@@ -92,12 +92,13 @@ bool show_cells(const OutputTaken& out, const ScreenShown& shown) {
   }
   SetConsoleCursorPosition(out.handle, {static_cast<SHORT>(out.origin.X + shown.model.column - 1),
                                         static_cast<SHORT>(out.origin.Y + shown.model.row - 1)});
-  // The console's own bell, once for each the program rang.
-  for (int i = 0; i < shown.bells; ++i) {
-    DWORD wrote = 0;
-    WriteConsoleW(out.handle, L"\a", 1, &wrote, nullptr);
-  }
   return true;
+}
+
+// The PC's bell: a short tone for each rung, as the page plays it, at most
+// three at a time (a paste of bells would ring long).
+void ring(int bells) {
+  for (int i = 0; i < bells && i < 3; ++i) Beep(750, 100);
 }
 
 }  // namespace
@@ -117,10 +118,15 @@ ScreenFacts screen_facts() {
 bool screen_present(std::string_view bytes, const ScreenShown& shown) {
   OutputTaken out = output_taken();
   if (!out.console) return stream_write(bytes);
-  ConsoleHeld held;
-  if (!console_is_ours() || show_cells(out, shown)) return true;
-  note_output_failure();
-  return false;
+  {
+    ConsoleHeld held;
+    if (console_is_ours() && !show_cells(out, shown)) {
+      note_output_failure();
+      return false;
+    }
+  }
+  ring(shown.bells);
+  return true;
 }
 
 // Keys come as UTF-16 and the cells are UTF-16; a pipe's bytes are taken
