@@ -60,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         // the date in local time: wine's C library reads TZ in its own
         // form, which this one shares with POSIX
         PipedCase{"local_time", "Ivan\n5\n", {{"TZ", "JST-9"}}},
-        PipedCase{"a_long_name", std::string(600, 'a') + "\n5\n"}),
+        PipedCase{"a_long_name", std::string(600, 'a') + "\n5\n"},
+        // a file written on Windows: its bytes as they are, read raw
+        PipedCase{"crlf_line_ends", "Ivan\r\n4\r\n2.5\r\n4\r\n\r\nx4\r\n1e3\r\n2\r\nk5\r\n"}),
     [](const testing::TestParamInfo<PipedCase>& row) { return std::string(row.param.name); });
 
 // --- In a terminal ---
