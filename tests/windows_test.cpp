@@ -67,12 +67,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- In a terminal ---
 
+// What the terminal shows, and whether wine has ended, for a failed wait.
+std::string state(harness::Terminal& s) {
+  std::string text = s.screen_text();
+  if (std::optional<int> status = s.exited() ? s.wait_exit(0) : std::nullopt)
+    text += "(ended, wait status " + std::to_string(*status) + ")\n";
+  return text;
+}
+
 // The screen at a step, as a person sees it: what the rows say.
 bool shows(harness::Terminal& s, const std::string& text) { return s.screen_text().find(text) != std::string::npos; }
 
 void await_shown(harness::Terminal& s, const std::string& text) {
   ASSERT_TRUE(s.wait_until([&] { return shows(s, text); })) << "no \"" << text << "\" on the screen:\n"
-                                                             << s.screen_text();
+                                                             << state(s);
 }
 
 // The screen as a person sees it: each row's text, then its colours, a
@@ -113,7 +121,7 @@ void await_cursor_after(harness::Terminal& s, const std::string& text) {
     for (char b : row) columns += (static_cast<unsigned char>(b) & 0xc0) != 0x80;
     return row.ends_with(text) && c.col == columns + 1;
   })) << "the cursor not after \"" << text << "\":\n"
-      << s.screen_text();
+      << state(s);
 }
 
 // The menu drawn and the cursor under it, where a choice is typed.
@@ -122,7 +130,7 @@ void await_menu(harness::Terminal& s) {
     harness::Pos c = s.cursor();
     return c.row > 1 && c.col == 1 && s.row(c.row - 1) == texts::kBottomRule;
   })) << "no menu:\n"
-      << s.screen_text();
+      << state(s);
 }
 
 // Ivan at the menu.

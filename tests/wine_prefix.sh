@@ -5,7 +5,9 @@
 #
 # makes it once (wine's first start makes it, the slow part), with its
 # automatic update switched off: under the tests' fake clock wine would
-# take it for out of date at every start and update it again.
+# take it for out of date at every start and update it again; then starts
+# its wine server for good, so that no test starts wine just as the server
+# of one before is going away.
 #
 #   sh wine_prefix.sh stop <prefix> <wine64> <wineserver>
 #
@@ -23,6 +25,7 @@ case "$what" in
       "$server" -w
     fi
     echo disable >"$WINEPREFIX/.update-timestamp"
+    "$server" -p </dev/null >/dev/null 2>&1  # its own output, not the test's
     ;;
   stop)
     "$server" -k 2>/dev/null || true  # none may be running any more
