@@ -45,7 +45,8 @@ long read_keyboard(char* into, std::size_t room, int timeout_ms);
 
 // --- The screen ---
 
-// What the screen is, looked at once at the start.
+// What the screen is, looked at once at the start. A screen shown from its
+// cells alone needs nothing but `bytes` false.
 struct ScreenFacts {
   bool terminal = false;  // someone looks at it (not a pipe or a file)
   bool escapes = false;   // it takes escape sequences: colours, cursor moves, clear

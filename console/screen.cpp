@@ -67,6 +67,11 @@ void next_row() { add(facts.escapes ? "\r\x1b" "D" : "\r\n"); }
 int put_text(std::string_view text, Flow flow) {
   bool direct = flow == Flow::console_direct;
   unsigned char shown = direct ? attribute : 0x07;
+  if (!facts.bytes) {  // the cells are the whole of it
+    return model_write(model, text, flow, shown, utf8, [](const TextStep& step) {
+      if (step.kind == TextStep::bell) ++bells;
+    });
+  }
   if (!facts.terminal) {
     add(text);
     // The cells still count: an erased echo is rubbed out in the bytes too.
@@ -110,10 +115,7 @@ int put_text(std::string_view text, Flow flow) {
         if (facts.escapes) add("\x1b[" + std::to_string(model.column) + "G");
         else add('\t');
         break;
-      case TextStep::bell:
-        ++bells;
-        add('\a');
-        break;
+      case TextStep::bell: add('\a'); break;
     }
   });
   uncolour();

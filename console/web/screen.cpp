@@ -12,11 +12,10 @@ namespace servisy {
 // and the mark.
 static_assert(sizeof(ScreenCell) == 12 && offsetof(ScreenCell, attribute) == 4 && offsetof(ScreenCell, mark) == 8);
 
-// A screen that shows everything a terminal's does, and wraps at 80: the
-// page draws the cells.
+// The page draws the cells.
 ScreenFacts screen_facts() {
   ScreenFacts facts;
-  facts.terminal = facts.escapes = facts.colours = facts.wraps = true;
+  facts.terminal = true;
   facts.bytes = false;
   return facts;
 }

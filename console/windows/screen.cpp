@@ -109,7 +109,7 @@ ScreenFacts screen_facts() {
   ScreenFacts facts;
   if (output_taken().console) {
     // The cells are the whole of it, as on the PC.
-    facts.terminal = facts.escapes = facts.colours = facts.wraps = true;
+    facts.terminal = true;
     facts.bytes = false;
   }
   return facts;
