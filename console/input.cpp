@@ -27,6 +27,8 @@ void take_input(std::size_t n) {
   input_len -= n;
 }
 
+bool input_full() { return input_len == sizeof input; }
+
 void keep_input(std::size_t n) { input_len = std::min(n, input_len); }
 
 Fill read_input(int timeout_ms) {

@@ -16,6 +16,8 @@ void input_start();
 // Bytes read and not yet taken by a reader.
 std::string_view input_bytes();
 void take_input(std::size_t n);
+// The buffer holds all it can: nothing more is read until some is taken.
+bool input_full();
 // Keeps only the first n bytes read (the keys that fit the keyboard's buffer).
 void keep_input(std::size_t n);
 // Sends the output gathered so far, then reads what arrives into

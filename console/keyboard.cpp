@@ -22,6 +22,18 @@ bool utf8 = false;     // a UTF-8 character is one key
 std::string last_echo;  // what getche shows for the key it read
 bool line_feed_is_enter = false;  // a line feed next is the end of the last CR's Enter
 
+// Takes the bytes of a sequence under way as they come, until it ends or a
+// silence cuts it off; the bytes after its end stay.
+void read_past(Sequence kind) {
+  for (;;) {
+    take_input(sequence_rest(kind, input_bytes()));
+    if (kind == Sequence::none) return;
+    // all of it taken, or an Esc that may begin a string's end
+    std::size_t had = input_bytes().size();
+    if (read_input(cut_sequence_ms) != Fill::got || input_bytes().size() == had) return;
+  }
+}
+
 // The key at the front of the input, decoded but not taken. Waits up to
 // timeout_ms for input to come (-1: for ever, 0: not at all), then only for
 // the rest of a sequence already begun; nullopt when none came.
@@ -45,10 +57,16 @@ std::optional<KeyDecode> front_key(int timeout_ms) {
       return d;
     }
     KeyDecode d = decode_key(input_bytes(), false, utf8);
-    while (d.need_more) {
+    while (d.need_more && !input_full()) {
       std::size_t had = input_bytes().size();
       bool arrived = read_input(esc_wait_ms) == Fill::got && input_bytes().size() > had;
       d = decode_key(input_bytes(), !arrived, utf8);
+    }
+    if (d.need_more) {  // longer than any key: read past the rest of it
+      SequenceStart start = sequence_start(input_bytes());
+      take_input(start.kind == Sequence::none ? input_bytes().size() : start.introducer);
+      read_past(start.kind);
+      continue;
     }
     if (d.count > 0) return d;
     take_input(d.used);  // a sequence that names no key of ours

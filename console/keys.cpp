@@ -243,7 +243,41 @@ KeyDecode utf8_key(std::string_view b, bool timed_out) {
   return single_code(utf8_char_at(b) == n ? n : 1, lead);
 }
 
+// ESC ], P, X, ^ or _: a string that runs to its end.
+bool begins_string(char c) { return c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_'; }
+
 }  // namespace
+
+SequenceStart sequence_start(std::string_view b) {
+  if (b.size() < 2 || b[0] != '\x1b') return {};
+  if (b[1] == '[' || b[1] == 'O') return {Sequence::control, 2};
+  if (begins_string(b[1])) return {Sequence::string, 2};
+  if (b[1] == '\x1b' && b.size() > 2 && (b[2] == '[' || b[2] == 'O')) return {Sequence::control, 3};
+  return {};
+}
+
+std::size_t sequence_rest(Sequence& kind, std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if (kind == Sequence::control) {
+      if (c >= 0x20 && c <= 0x3f) continue;  // parameters and intermediates
+      kind = Sequence::none;
+      // its final byte ends it; anything else breaks it off and is a key
+      return c >= 0x40 && c <= 0x7e ? i + 1 : i;
+    }
+    if (kind != Sequence::string) return i;
+    if (c == 0x07 || c == 0x18 || c == 0x1a) {  // BEL (an OSC's end), CAN, SUB
+      kind = Sequence::none;
+      return i + 1;
+    }
+    if (c != 0x1b) continue;
+    if (i + 1 == bytes.size()) return i;  // ESC \ may be coming
+    kind = Sequence::none;
+    // ESC \ ends it; another Esc ends it and begins what comes next
+    return bytes[i + 1] == '\\' ? i + 2 : i;
+  }
+  return bytes.size();
+}
 
 KeyDecode decode_key(std::string_view bytes, bool timed_out, bool utf8) {
   unsigned char c = static_cast<unsigned char>(bytes[0]);
@@ -258,6 +292,18 @@ KeyDecode decode_key(std::string_view bytes, bool timed_out, bool utf8) {
     KeyDecode d = control_sequence(bytes.substr(1), timed_out, bytes[2] == 'O', m_alt);
     if (!d.need_more) d.used += 1;
     return d;
+  }
+  if (begins_string(bytes[1])) {
+    // Alt and ] (or P, X, ^, _) alone; with more after it, a string
+    if (bytes.size() == 2) {
+      if (!timed_out) return incomplete();
+      Key alt = alt_key(static_cast<unsigned char>(bytes[1]));
+      return alt != k_none ? pc_extended(2, alt) : single_code(1, esc);
+    }
+    Sequence kind = Sequence::string;
+    std::size_t used = 2 + sequence_rest(kind, bytes.substr(2));
+    if (kind == Sequence::none) return pc_extended(used, k_none);
+    return timed_out ? pc_extended(bytes.size(), k_none) : incomplete();
   }
   if (bytes[1] == '\x1b' && bytes.size() == 2 && !timed_out) return incomplete();
   Key alt = alt_key(static_cast<unsigned char>(bytes[1]));

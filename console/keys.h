@@ -18,6 +18,29 @@ struct KeyDecode {
   unsigned char codes[2] = {0, 0};
 };
 
+// A sequence that outgrows the input's buffer is no key (none is that
+// long): it is read past as it comes, counted, never stored, so that no
+// byte of it is taken for a key. A silence this long cuts it off.
+constexpr int cut_sequence_ms = 1000;
+
+// What the decoder reads past: the parameters of a control sequence (ESC [,
+// ESC O) up to its final byte, or the text of a string (ESC ], ESC P,
+// ESC X, ESC ^, ESC _) up to its end (ESC \, BEL, CAN or SUB).
+enum class Sequence { none, control, string };
+
+// The sequence begun at the front of `bytes` (an Alt's Esc before it too)
+// and the length of its introducer; none where no sequence has begun.
+struct SequenceStart {
+  Sequence kind = Sequence::none;
+  std::size_t introducer = 0;
+};
+SequenceStart sequence_start(std::string_view bytes);
+
+// How many of `bytes` still belong to a sequence of this kind; `kind`
+// becomes none where it ends among them. An Esc last in `bytes` may begin a
+// string's end: it is left for the next call, with what follows it.
+std::size_t sequence_rest(Sequence& kind, std::string_view bytes);
+
 // bytes: what has arrived and not yet been decoded (not empty).
 // timed_out: the input has been silent for esc_wait_ms since the last of
 // them, so a sequence begun will not go on.

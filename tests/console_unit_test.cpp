@@ -182,6 +182,14 @@ TEST(KeyDecoder, TerminalSequencesGivePcKeyCodes) {
       {"alt minus", e + "-", {0, 130}},
       {"alt equals", e + "=", {0, 131}},
       {"alt ]", e + "]", {0, 27}},
+      {"alt ^: no PC key", e + "^", {27, '^'}},
+      // Strings (OSC, DCS, APC) with more after the introducer: read past
+      // to their end, whichever of the ends it is.
+      {"osc ended by bel", e + "]0;title\a", {}},
+      {"osc ended by esc \\", e + "]11;rgb:0000/0000/0000" + e + "\\", {}},
+      {"dcs, then a key", e + "P1$r0m" + e + "\\x", {'x'}},
+      {"apc cancelled", e + "_abc\x18x", {'x'}},
+      {"osc broken off by an up key", e + "]0;ti" + e + "[A", {0, 72}},
       {"alt slash", e + "/", {0, 53}},
       {"alt backspace", e + "\x7f", {0, 14}},
       {"alt enter", e + "\r", {0, 28}},
@@ -234,6 +242,50 @@ TEST(KeyDecoder, ASilenceLongerThanTheWaitEndsASequence) {
     for (int code : decode_whole(c.then)) codes.push_back(code);
     EXPECT_EQ(codes, c.codes);
   }
+}
+
+// A sequence longer than any buffer, taken in pieces as reads bring it:
+// all of it belongs until its end, and what follows its end does not.
+TEST(KeyDecoder, ASequenceOfAnyLengthIsReadPastInPieces) {
+  const std::string e = "\x1b";
+  struct Case {
+    const char* name;
+    Sequence kind;
+    std::string body;  // after the introducer
+    std::string after;  // left when it has ended
+  };
+  const Case cases[] = {
+      {"control, final byte", Sequence::control, std::string(5000, ';') + "5m", "12"},
+      {"control broken off by a control", Sequence::control, std::string(3000, '1'), "\r5"},
+      {"string ended by bel", Sequence::string, std::string(4000, '5') + "\a", "3"},
+      {"string ended by esc \\", Sequence::string, std::string(511, '5') + e + "\\", "4"},
+      {"string broken off by an Esc", Sequence::string, std::string(2000, '5'), e + "[A"},
+      {"string ended by sub", Sequence::string, std::string(700, 'x') + "\x1a", "y"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t piece : {1u, 2u, 511u, 512u}) {
+      SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+      const std::string bytes = c.body + c.after;
+      Sequence kind = c.kind;
+      std::string held;
+      std::size_t at = 0;
+      while (kind != Sequence::none && at < bytes.size()) {
+        held += bytes.substr(at, piece);
+        at += piece;
+        held.erase(0, sequence_rest(kind, held));
+      }
+      EXPECT_EQ(kind, Sequence::none);
+      EXPECT_EQ(held + (at < bytes.size() ? bytes.substr(at) : ""), c.after);
+    }
+  }
+  // Where a sequence too long to hold begins, and what begins none.
+  EXPECT_EQ(sequence_start(e + "[1;2").kind, Sequence::control);
+  EXPECT_EQ(sequence_start(e + "O1").introducer, 2u);
+  EXPECT_EQ(sequence_start(e + e + "[1").introducer, 3u);
+  EXPECT_EQ(sequence_start(e + "]0;").kind, Sequence::string);
+  EXPECT_EQ(sequence_start(e + "Px").kind, Sequence::string);
+  EXPECT_EQ(sequence_start("x" + e + "[").kind, Sequence::none);
+  EXPECT_EQ(sequence_start(e + "x").kind, Sequence::none);
 }
 
 // Feeds text to a scan and reports how many characters it took.

@@ -118,6 +118,58 @@ TEST(Kbhit, ASequenceThatNamesNoKeyDoesNotStopTheTimer) {
 }
 
 // ---------------------------------------------------------------------------
+// An escape sequence of any length is read past whole: no byte of it is a
+// key, at the menu (where a digit of it would choose) or in a line.
+
+TEST(LongSequences, AreReadPastWholeAtTheMenuAndTheNamePrompt) {
+  const std::string e = "\x1b";
+  // Filled with digits, so that a byte taken for a key would choose an entry
+  // or end the program.
+  auto digits = [](std::size_t n) {
+    std::string text;
+    while (text.size() < n) text += "53;";
+    text.resize(n);
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a control sequence of 600 bytes", e + "[" + std::string(510, ';') + digits(86) + "m"},
+      {"a control sequence of 1 MB", e + "[" + digits(1 << 20) + "~"},
+      {"an OSC of 1 MB ended by BEL", e + "]0;" + digits(1 << 20) + "\a"},
+      {"a DCS of 600 bytes ended by ESC \\", e + "P" + digits(600) + e + "\\"},
+      {"an APC of 1 MB ended by ESC \\", e + "_" + digits(1 << 20) + e + "\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Terminal s(in_locale(kUtf8));
+    await_key_mode(s);
+    reach_name_prompt(s);
+    for (bool at_menu : {false, true}) {
+      SCOPED_TRACE(at_menu ? "at the menu" : "at the name prompt");
+      if (at_menu) reach_menu(s);
+      const std::string screen = s.screen_text();
+      const std::size_t written = s.raw().size();
+      s.send(c.bytes);
+      settle(s);
+      EXPECT_EQ(s.screen_text(), screen);
+      EXPECT_EQ(s.raw().size(), written) << "wrote " << visible(s.raw().substr(written, 200));
+      EXPECT_EQ(s.bells(), 0);
+      if (!at_menu) {
+        s.send("Ivan\r");
+        await_text(s, texts::kBottomRule);
+        EXPECT_EQ(greeted_name(s), "Ivan");
+      } else {
+        s.send("4");  // the next key is a key again
+        await_text(s, texts::kPriceAsk);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // No C1 control reaches the terminal from a typed name.
 
 TEST(C1Controls, NeverReachTheTerminal) {
