@@ -153,13 +153,22 @@ TEST_P(JobControl, SuspendInALineReadKeepsWhatWasTyped) {
 
 TEST_P(JobControl, ContinuedInTheBackgroundItDoesNotSpin) {
   ASSERT_NO_FATAL_FAILURE(suspend());
-  shell_->clear_raw();
-  send_line("bg");
-  ASSERT_TRUE(raw_has(*shell_, "PS> ")) << visible(shell_->raw());
-  // Settled: stopped at the terminal, or waiting for it.
-  ASSERT_TRUE(shell_->wait_until(
-      [&] { return proc_state(pid_) == 'T' || harness::blocked_reading_stdin(pid_); }, kWait))
-      << "state " << proc_state(pid_);
+  // Continued behind twice: the second continue finds it stopped by the
+  // terminal's own stop signals, not by Ctrl-Z, and the shell's modes then
+  // no longer the ones the program found.
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1) send_line("stty -echoctl; S=$(stty -g)");
+    shell_->clear_raw();
+    send_line("bg");
+    ASSERT_TRUE(raw_has(*shell_, "PS> ")) << visible(shell_->raw());
+    // Settled: stopped at the terminal, or waiting for it.
+    ASSERT_TRUE(shell_->wait_until(
+        [&] { return proc_state(pid_) == 'T' || harness::blocked_reading_stdin(pid_); }, kWait))
+        << "state " << proc_state(pid_);
+    // The terminal is the shell's in front: the program, behind, left its
+    // modes alone.
+    EXPECT_TRUE(shell_says("[ \"$(stty -g)\" = \"$S\" ]"));
+  }
   double before = proc_cpu_ms(pid_);
   shell_->pump(1000);
   double used = proc_cpu_ms(pid_) - before;
@@ -219,7 +228,7 @@ struct JobUnderLeader {
   JobUnderLeader& operator=(const JobUnderLeader&) = delete;
 
   // As the terminal's Ctrl-Z and a shell's fg send them, to the job.
-  void stop() { kill(-pid, SIGTSTP); }
+  void stop(int sig = SIGTSTP) { kill(-pid, sig); }
   void resume() { kill(-pid, SIGCONT); }
   void await_stopped() {
     await(s, "the stop", [&] { return proc_state(pid) == 'T'; });
@@ -232,9 +241,12 @@ struct JobUnderLeader {
   pid_t pid = -1;
 };
 
+// Each stop signal, sent to the job in the foreground: Ctrl-Z's, and the
+// two a terminal sends a background job (here sent from outside).
 TEST(JobControlOnItsOwn, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU})
   for (bool in_timer : {false, true}) {
-    SCOPED_TRACE(in_timer ? "in the countdown" : "at the menu");
+    SCOPED_TRACE(std::string(strsignal(sig)) + (in_timer ? ", in the countdown" : ", at the menu"));
     JobUnderLeader job;
     Terminal& s = job.s;
     if (in_timer) {
@@ -243,7 +255,7 @@ TEST(JobControlOnItsOwn, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
       ASSERT_FALSE(s.cursor_visible());
     }
     const termios taken = s.slave_modes();
-    job.stop();
+    job.stop(sig);
     job.await_stopped();
     s.read_pending();
     expect_same_modes(s.modes_before(), s.slave_modes());

@@ -125,7 +125,7 @@ bool waiting_to_write(pid_t pid) {
 TEST(WaysOutBehindCtrlS, TheEndingSignalsStillEndItAndGiveTheTerminalBack) {
   rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, 32}) {
     SCOPED_TRACE(strsignal(sig));
     Terminal s(servisy_at(texts::kFrozenClock));
     go_to(s, Where::timer);
@@ -179,6 +179,8 @@ std::vector<WayOut> ways_out() {
       {"Sigprof", SIGPROF}, {"Sigxcpu", SIGXCPU},     {"Sigxfsz", SIGXFSZ}, {"Sigsys", SIGSYS},
       {"Sigtrap", SIGTRAP}, {"Sigpwr", SIGPWR},       {"Sigio", SIGIO},     {"Sigstkflt", SIGSTKFLT},
       {"Sigrtmin", SIGRTMIN}, {"Sigrtmax", SIGRTMAX},
+      // the kernel's first real-time signals, which the C library keeps
+      {"Signal32", 32}, {"Signal33", 33},
   };
   static std::vector<std::string> names;  // the rows keep pointers to them
   names.reserve(2 * std::size(unexpected) + 8);

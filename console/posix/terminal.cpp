@@ -17,6 +17,7 @@
 #include <string>
 
 #include "console/platform.h"
+#include "console/posix/kernel_signals.h"
 
 namespace servisy {
 namespace {
@@ -50,8 +51,8 @@ void note_failure(const char* call, int error) {
 // change. Never across a wait: behind Ctrl-S they must still end it.
 class SignalsHeld {
  public:
-  SignalsHeld() { sigprocmask(SIG_BLOCK, &held_signals, &was_); }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &was_, nullptr); }
+  SignalsHeld() { mask_signals(SIG_BLOCK, held_signals, &was_); }
+  ~SignalsHeld() { mask_signals(SIG_SETMASK, was_, nullptr); }
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;
 
@@ -157,24 +158,29 @@ void take_again() {
   write_now(resume_bytes.load());
 }
 
+// This process's group is the terminal's foreground (or there is no
+// terminal to share): its modes are this program's to change. In the
+// background they are the job in front's; a change made there with SIGTTOU
+// blocked, as in a handler, would go through.
+bool in_foreground() {
+  pid_t front = tcgetpgrp(keyboard_tty ? STDIN_FILENO : STDOUT_FILENO);
+  return front < 0 || front == getpgrp();
+}
+
 // Every handler runs with all the held signals blocked, so no other one
 // can cut into it.
 void install_handler(int sig, void (*handler)(int), int flags = SA_RESTART) {
-  struct sigaction sa{};
-  sa.sa_handler = handler;
-  sa.sa_flags = flags;
-  sa.sa_mask = held_signals;
-  sigaction(sig, &sa, nullptr);
+  handle_signal(sig, handler, flags, held_signals);
 }
 
 // The signal's own action, now: the handler runs with the signal blocked.
 void raise_default(int sig) {
-  std::signal(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
+  handle_signal(sig, SIG_DFL, 0, set);
+  add_any_signal(set, sig);
+  mask_signals(SIG_UNBLOCK, set, nullptr);
+  raise_signal(sig);
 }
 
 // Die of the signal itself, so that the shell sees the real cause (and a
@@ -187,11 +193,14 @@ void on_fatal(int sig) {
   _exit(128 + sig);
 }
 
-void on_stop(int) {
+// Ctrl-Z's SIGTSTP, and SIGTTIN and SIGTTOU: a stop. In the foreground
+// the terminal is given back first; in the background (a read or a mode
+// change made there) it is not ours to touch.
+void on_stop(int sig) {
   int saved = errno;
-  bool ours = active;
+  bool ours = active && in_foreground();
   if (ours) give_back();
-  raise_default(SIGTSTP);
+  raise_default(sig);
   // Continued, or never stopped: an orphaned process group (the program
   // started straight from a terminal window) or PID 1 has the stop dropped,
   // and then no SIGCONT comes to take the terminal again. The next stop
@@ -199,16 +208,18 @@ void on_stop(int) {
   // terminal taken and nobody to give it back.
   sigset_t stop;
   sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_BLOCK, &stop, nullptr);
-  install_handler(SIGTSTP, on_stop);
-  if (ours && active) take_again();
+  add_any_signal(stop, sig);
+  mask_signals(SIG_BLOCK, stop, nullptr);
+  install_handler(sig, on_stop);
+  if (ours && active && in_foreground()) take_again();
   errno = saved;
 }
 
+// Continued in the background (bg), the terminal is taken when the job
+// comes to the front (fg continues it again).
 void on_continue(int) {
   int saved = errno;
-  if (active) take_again();
+  if (active && in_foreground()) take_again();
   errno = saved;
 }
 
@@ -218,7 +229,8 @@ alignas(16) char crash_stack[64 * 1024];
 
 // Every signal whose default action ends the program gives the terminal
 // back first: the ones a person or a system sends, and the ones nobody
-// expects here (a timer, a file size limit, a real-time signal).
+// expects here (a timer, a file size limit, a real-time signal, the C
+// library's own).
 constexpr int ending_signals[] = {
     SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
     SIGTRAP, SIGIO,
@@ -236,21 +248,22 @@ constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // without job control) stays ignored, and one that something else in the
 // process handles (a fuzzer's timer) stays its own.
 bool left_to_us(int sig) {
-  struct sigaction was{};
-  sigaction(sig, nullptr, &was);
-  if (was.sa_flags & SA_SIGINFO) return false;
-  return was.sa_handler == SIG_DFL || was.sa_handler == on_fatal || was.sa_handler == on_stop ||
-         was.sa_handler == on_continue;
+  void (*was)(int) = handler_of(sig);
+  return was == SIG_DFL || was == on_fatal || was == on_stop || was == on_continue;
 }
+
+constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // Each signal that ends the program or stops it.
 template <class Each>
 void for_each_handled(Each each) {
   for (int sig : ending_signals) each(sig);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) each(sig);
-  each(SIGTSTP);
+  for (int sig = first_reserved_signal(); sig <= SIGRTMAX; ++sig) each(sig);
+  for (int sig : stop_signals) each(sig);
   each(SIGCONT);
 }
+
+bool is_stop(int sig) { return sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU; }
 
 }  // namespace
 
@@ -272,8 +285,12 @@ void terminal_start() {
   screen_tty = output_is_terminal();
   failed_call = nullptr;
   failed_errno = 0;
+  // Not SIGTTIN and SIGTTOU: held, they would let a read or a mode change
+  // through in the background.
   sigemptyset(&held_signals);
-  for_each_handled([](int sig) { sigaddset(&held_signals, sig); });
+  for_each_handled([](int sig) {
+    if (sig != SIGTTIN && sig != SIGTTOU) add_any_signal(held_signals, sig);
+  });
   keyboard_tty = get_mode(STDIN_FILENO, original);
   if (keyboard_tty) {
     // Keys one at a time without echo; Enter arrives as 13, as on the PC.
@@ -290,7 +307,7 @@ void terminal_start() {
   active = 1;
   for_each_handled([](int sig) {
     if (!left_to_us(sig)) return;
-    install_handler(sig, sig == SIGTSTP ? on_stop : sig == SIGCONT ? on_continue : on_fatal);
+    install_handler(sig, is_stop(sig) ? on_stop : sig == SIGCONT ? on_continue : on_fatal);
   });
   stack_t alternate{};
   alternate.ss_sp = crash_stack;
