@@ -21,12 +21,22 @@ namespace {
 
 void end_at_exit() { console_end(); }
 
-// An exception nobody caught: not a signal handler, so what the program
-// wrote last may still go out first.
-[[noreturn]] void on_terminate() {
+// The failure's one line on standard error, on a line of its own.
+void tell(const char* what) {
+  std::fprintf(stderr, "%sservisy: %s\n", errors_would_start_mid_line() ? "\n" : "", what);
+}
+
+// The program cannot go on: what it wrote last goes out (this is no
+// signal handler), the terminal comes back, and then the word for it.
+[[noreturn]] void fail(const char* what) {
   flush_output_quietly();
   terminal_restore();
-  // what it was, in a word, after the terminal is back
+  tell(what);
+  std::abort();
+}
+
+// An exception nobody caught.
+[[noreturn]] void on_terminate() {
   const char* what = "an error nobody caught";
   try {
     if (std::exception_ptr caught = std::current_exception()) std::rethrow_exception(caught);
@@ -34,9 +44,12 @@ void end_at_exit() { console_end(); }
     what = "out of memory";
   } catch (...) {
   }
-  std::fprintf(stderr, "servisy: %s\n", what);
-  std::abort();
+  fail(what);
 }
+
+// A failed allocation, wherever it is: said at once, needing no memory for
+// an exception to carry it (with too little, there is none to be had).
+[[noreturn]] void on_out_of_memory() { fail("out of memory"); }
 
 bool failure_told = false;  // the failure is said once, also when run again at exit
 
@@ -46,6 +59,7 @@ void console_start() {
   static bool registered = false;
   terminal_start();
   std::set_terminate(on_terminate);
+  std::set_new_handler(on_out_of_memory);
   screen_start();
   input_start();
   keyboard_start();
@@ -60,7 +74,7 @@ int console_end() {
   terminal_restore();
   std::string failure = terminal_failure();
   if (failure.empty()) return 0;
-  if (!failure_told) std::fprintf(stderr, "servisy: %s\n", failure.c_str());
+  if (!failure_told) tell(failure.c_str());
   failure_told = true;
   return 1;
 }

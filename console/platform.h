@@ -53,6 +53,9 @@ struct ScreenFacts {
   bool colours = false;   // ... and may show colours
   bool wraps = false;     // it is at least 80 columns wide: the console wraps its text itself
   bool bytes = true;      // it is shown from bytes; false: from the cells alone
+  // Standard error goes where standard output does (the terminal, or one
+  // file for both, as nohup makes): a failure's line starts a line of its own.
+  bool errors_alongside = false;
 };
 ScreenFacts screen_facts();
 

@@ -24,6 +24,7 @@ int bells = 0;  // rung since the last present
 char out[4096];
 std::size_t out_len = 0;
 constexpr std::size_t block = 512;
+char last_byte = '\n';  // the output's last byte (none yet: as after a line)
 
 constexpr char release[] = "\x1b[m\x1b[?25h";
 constexpr char hide[] = "\x1b[?25l";
@@ -45,11 +46,13 @@ void add(std::string_view s) {
   if (!facts.bytes) return;
   if (out_len + s.size() > sizeof out && !drain()) throw session_over{};
   if (s.size() > sizeof out) {
+    last_byte = s.back();
     if (!present(s)) throw session_over{};
     return;
   }
   std::memcpy(out + out_len, s.data(), s.size());
   out_len += s.size();
+  if (!s.empty()) last_byte = s.back();
 }
 
 void add(char c) { add(std::string_view(&c, 1)); }
@@ -136,6 +139,7 @@ void screen_start() {
   cursor_visible = true;
   bells = 0;
   out_len = 0;
+  last_byte = '\n';
   facts = screen_facts();
   utf8 = text_is_utf8();
   tell_restore_bytes();
@@ -191,5 +195,11 @@ void flush_output() {
 }
 
 void flush_output_quietly() { drain(); }
+
+// A terminal's cursor is where the cells say; a file ends where its bytes do.
+bool errors_would_start_mid_line() {
+  if (!facts.errors_alongside) return false;
+  return facts.terminal ? model.column != 1 : last_byte != '\n';
+}
 
 }  // namespace servisy

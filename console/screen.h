@@ -35,4 +35,8 @@ void send_full_blocks();
 void flush_output();          // throws session_over when nobody reads
 void flush_output_quietly();  // on the way out: errors no longer matter
 
+// Standard error shows after the output, which has stopped in the middle
+// of a line: a line written there must begin with a line end.
+bool errors_would_start_mid_line();
+
 }  // namespace servisy

@@ -132,6 +132,9 @@ TEST(Failures, AFailedWriteOrReadEndsWithAMessageAndStatus1) {
       {"the input a directory", "</ >/dev/null", "servisy: cannot read the input: Is a directory\n", 1},
       {"a closed input", "<&- >/dev/null", "servisy: cannot read the input: Bad file descriptor\n", 1},
       {"the end of input is no failure", "</dev/null >/dev/null", "", 0},
+      // as nohup leaves them: the line after the prompt, not at its end
+      {"the output and the errors in one file", "</ >E 2>&1",
+       "Vvedite vashe imya:\nservisy: cannot read the input: Is a directory\n", 1},
   };
   char dir_template[] = "/tmp/servisy-failures-XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
@@ -139,7 +142,11 @@ TEST(Failures, AFailedWriteOrReadEndsWithAMessageAndStatus1) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // No libfaketime here: its own files would take the closed descriptors.
-    Child child = harness::shell("exec '" SERVISY_BINARY "' " + c.redirections + " 2>'" + errors + "'");
+    // E: the errors' file; standard error goes there unless told otherwise
+    std::string redirections = c.redirections;
+    if (std::size_t at = redirections.find('E'); at != std::string::npos) redirections.replace(at, 1, "'" + errors + "'");
+    else redirections += " 2>'" + errors + "'";
+    Child child = harness::shell("exec '" SERVISY_BINARY "' " + redirections);
     PipedRun run = harness::run_piped("Ivan\n5", {.child = child});
     ASSERT_FALSE(run.timed_out);
     expect_exit_code(run.status, c.status);

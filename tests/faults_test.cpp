@@ -171,7 +171,8 @@ TEST(OrphanedBackground, EndsAtOnceWithStatusZero) {
 }
 
 // An exception nobody catches: std::terminate gives the terminal back,
-// says in a line what it was, and the program dies of SIGABRT.
+// says in a line of its own what it was (the program's text stopped in the
+// middle of one), and the program dies of SIGABRT.
 TEST(Terminate, GivesTheTerminalBackAndSaysWhy) {
   for (const auto& [mode, said] : {std::pair<std::string, std::string>{"", "an error nobody caught"},
                                    std::pair<std::string, std::string>{"bad_alloc", "out of memory"}}) {
@@ -182,7 +183,7 @@ TEST(Terminate, GivesTheTerminalBackAndSaysWhy) {
     EXPECT_NE(s.raw().find("\x1b[?25l"), std::string::npos) << "the cursor was never hidden";
     expect_same_modes(s.modes_before(), s.slave_modes());
     EXPECT_TRUE(s.cursor_visible());
-    EXPECT_TRUE(s.raw().ends_with(texts::kRelease + "servisy: " + said + "\r\n")) << visible(s.raw());
+    EXPECT_TRUE(s.raw().ends_with(texts::kRelease + "\r\nservisy: " + said + "\r\n")) << visible(s.raw());
   }
 }
 

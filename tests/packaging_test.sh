@@ -56,6 +56,27 @@ runs_and_greets() {
   grep -qF 'Privetstvuy Ivan!' <<<"$out" && grep -qF '5 - Vihod' <<<"$out"
 }
 
+# Under the tightest address-space limit the program still loads in (found
+# by halving: below it the loader itself fails, status 127), its first
+# allocations find no room: it must say so in its own words and give up,
+# whatever part of it asked. Needs a build without the sanitizers, which
+# cannot start under such a limit at all.
+says_out_of_memory() {
+  local program=$1 low=1024 high=262144 middle status
+  limited() { (ulimit -c 0; ulimit -v "$1"; printf 'Ivan\n5' | "$program" >/dev/null 2>"$tmp/oom-stderr"); }
+  limited "$high" || return 1
+  while [ $((high - low)) -gt 4 ]; do
+    middle=$(((low + high) / 2))
+    status=0
+    limited "$middle" || status=$?
+    if [ "$status" -eq 127 ]; then low=$middle; else high=$middle; fi
+  done
+  status=0
+  limited "$high" || status=$?
+  echo "# at ulimit -v $high: status $status, $(cat "$tmp/oom-stderr")"
+  [ "$status" -eq 134 ] && [ "$(cat "$tmp/oom-stderr")" = "servisy: out of memory" ]
+}
+
 # gzip -9n: no file name (FLG bit 3) and a zero time in the header, so that
 # the page compresses the same on every build.
 gzip_without_name_or_time() {
@@ -279,6 +300,7 @@ test_deb() {
   dpkg-deb -x "$deb" "$tmp/unpacked"
   check "the packaged program runs and greets" runs_and_greets "$tmp/unpacked/usr/games/servisy"
   check "the packaged program is stripped" not_carrying_symbols "$tmp/unpacked/usr/games/servisy"
+  check "the packaged program says when it is out of memory" says_out_of_memory "$tmp/unpacked/usr/games/servisy"
   check_copyright "$tmp/unpacked/usr/share/doc/servisy/copyright" "$source"
   check_desktop_entry "$tmp/unpacked/usr/share/applications/servisy.desktop" \
     "$tmp/unpacked/usr/games" "$tmp/unpacked/usr/games/servisy"

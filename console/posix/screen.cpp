@@ -1,6 +1,8 @@
 // The POSIX screen: standard output, a terminal's screen or a pipe or file,
 // shown from the bytes the console writes.
 #include <langinfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -20,6 +22,11 @@ bool as_the_terminal_says(bool utf8) {
   return utf8;
 }
 
+bool same_file(int a, int b) {
+  struct stat sa{}, sb{};
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 }  // namespace
 
 // Looks at standard output, its width, TERM and NO_COLOR.
@@ -33,6 +40,7 @@ ScreenFacts screen_facts() {
   // A narrower terminal wraps by itself; an unknown width counts as 80.
   int width = facts.terminal ? terminal_columns() : 0;
   facts.wraps = facts.terminal && (width == 0 || width >= ScreenModel::columns);
+  facts.errors_alongside = same_file(STDOUT_FILENO, STDERR_FILENO);
   return facts;
 }
 
