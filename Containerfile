@@ -20,6 +20,12 @@ RUN apt-get update \
 COPY --from=build /src/build-deb/servisy_*.deb /tmp/
 RUN apt-get install -y --no-install-recommends /tmp/servisy_*.deb && rm /tmp/servisy_*.deb
 ENV LANG=C.UTF-8
+# The game runs as a user of its own, never root: whatever got through it
+# would have no rights in the image. Named by number too, so that a
+# runtime that must see a non-root user (runAsNonRoot) can.
+RUN useradd --system --uid 10001 --user-group --no-create-home --home-dir /nonexistent \
+      --shell /usr/sbin/nologin servisy
+USER 10001:10001
 # No init: servisy is PID 1 and ends itself on Ctrl-C and SIGTERM, the
 # terminal given back.
 ENTRYPOINT ["/usr/games/servisy"]

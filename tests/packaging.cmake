@@ -13,10 +13,12 @@ add_test(NAME Packaging.install
 add_test(NAME Packaging.deb
   COMMAND bash "${SERVISY_PACKAGING_TEST}" deb
     "${CMAKE_SOURCE_DIR}" "${servisy_VERSION}" "${CMAKE_CXX_COMPILER}")
+add_test(NAME Packaging.container
+  COMMAND bash "${SERVISY_PACKAGING_TEST}" container "${CMAKE_SOURCE_DIR}")
 add_test(NAME Packaging.manpage
   COMMAND bash "${SERVISY_PACKAGING_TEST}" manpage "${CMAKE_SOURCE_DIR}")
 
-set_tests_properties(Packaging.install Packaging.deb Packaging.manpage
+set_tests_properties(Packaging.install Packaging.deb Packaging.manpage Packaging.container
   PROPERTIES TIMEOUT 120 LABELS packaging)
 # A Release build of its own: minutes on a slow, loaded machine.
 set_tests_properties(Packaging.deb PROPERTIES TIMEOUT 600)

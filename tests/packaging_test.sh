@@ -370,9 +370,45 @@ test_manpage() {
   check "quotes the name prompt of menu/menu.cpp" has_line "$text" "${prompt:-<not found in menu.cpp>}"
 }
 
+# The user the image runs the game as, from the recipe's last stage: its
+# USER line (name or number, before any ":group").
+recipe_user() { awk '/^FROM /{user=""} /^USER /{user=$2} END{sub(/:.*/, "", user); print user}' "$1"; }
+# A user the last stage makes itself, by name or by its --uid.
+made_in_last_stage() {
+  awk -v who="$2" '/^FROM /{made=0}
+    /useradd/{for (i = 1; i <= NF; i++) if ($i == who || ($i == "--uid" && $(i+1) == who)) made=1}
+    /\\$/ && /useradd/{pending=1; next}
+    pending{for (i = 1; i <= NF; i++) if ($i == who) made=1; if (!/\\$/) pending=0}
+    END{exit !made}' "$1"
+}
+not_root() { [ -n "$1" ] && [ "$1" != root ] && [ "$1" != 0 ]; }
+
+# The image runs the game as a user that is not root: where podman runs,
+# in an image built from the recipe; elsewhere as the recipe says it.
+check_container() {
+  local source=$1 recipe=$1/Containerfile user
+  user=$(recipe_user "$recipe")
+  check "the image's last stage names a USER that is not root ($user)" not_root "$user"
+  check "and makes that user itself" made_in_last_stage "$recipe" "$user"
+  if command -v podman >/dev/null && podman info >/dev/null 2>&1; then
+    local image=localhost/servisy-test-$$
+    if podman build -q -t "$image" -f "$recipe" "$source" >"$tmp/podman-build.log" 2>&1; then
+      check "the built image's user is not root" not_root "$(podman image inspect --format '{{.Config.User}}' "$image" | sed 's/:.*//')"
+      check "the game in it runs as a uid that is not 0" not_root "$(podman run --rm --entrypoint id "$image" -u)"
+      podman rmi -f "$image" >/dev/null 2>&1 || true
+    else
+      echo "# podman could not build the image (no registry here?); the recipe was checked"
+    fi
+  else
+    echo "# no podman that runs here: the recipe was checked"
+  fi
+}
+
 case ${1:-} in
   install) [ $# -eq 8 ] || { echo "usage: $0 install SOURCE_DIR BUILD_DIR PROGRAM BINDIR MANDIR DOCDIR DATADIR" >&2; exit 2; }
     test_install "$2" "$3" "$4" "$5" "$6" "$7" "$8" ;;
+  container) [ $# -eq 2 ] || { echo "usage: $0 container SOURCE_DIR" >&2; exit 2; }
+    check_container "$2" ;;
   deb) [ $# -ge 3 ] || { echo "usage: $0 deb SOURCE_DIR VERSION [CXX_COMPILER]" >&2; exit 2; }
     test_deb "$2" "$3" "${4:-}" ;;
   manpage) [ $# -eq 2 ] || { echo "usage: $0 manpage SOURCE_DIR" >&2; exit 2; }
