@@ -1,6 +1,8 @@
 #!/bin/sh
 # The SSH game account of docs/ssh-game.md, for the tests: a throwaway user
-# and Debian's sshd on a loopback port, with the doc's own Match block.
+# (its shell the program, no password) and Debian's sshd on a loopback port,
+# with the doc's own Match block; and a throwaway unprivileged local user,
+# USER followed by "l", to try su into the account from.
 #
 #   sh ssh_game.sh start DIR USER PORT PROGRAM DOC   (as root)
 #   sh ssh_game.sh stop DIR USER
@@ -8,8 +10,9 @@ set -eu
 case "$1" in
 start)
   dir=$2 user=$3 port=$4 program=$5 doc=$6
-  useradd --system --no-create-home --home-dir "$dir/home" --shell /bin/sh "$user"
-  usermod -p '*' "$user"  # no password, not locked
+  useradd --system --no-create-home --home-dir "$dir/home" --shell "$program" "$user"
+  passwd -d "$user" >/dev/null
+  useradd --system --no-create-home --home-dir "$dir" --shell /bin/sh "${user}l"
   mkdir -p "$dir/home" /run/sshd
   chown "$user" "$dir/home"
   ssh-keygen -q -t ed25519 -N '' -f "$dir/host_key"
@@ -36,7 +39,9 @@ stop)
   dir=$2 user=$3
   [ -f "$dir/sshd.pid" ] && kill "$(cat "$dir/sshd.pid")" 2>/dev/null || true
   pkill -KILL -u "$user" 2>/dev/null || true
+  pkill -KILL -u "${user}l" 2>/dev/null || true
   userdel "$user" 2>/dev/null || true
+  userdel "${user}l" 2>/dev/null || true
   rm -rf "$dir"
   ;;
 esac
