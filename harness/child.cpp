@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,12 +90,13 @@ ExecImage::ExecImage(const Child& child) : faketime_(child.faketime.has_value())
 void ExecImage::exec_in_child() const {
   // Ignored signals and the blocked mask survive exec; the program must
   // start as it would from a shell.
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  // The kernel's own calls, for every signal: the C library's refuse its
+  // own (32 and 33), which make, for one, starts its children ignoring.
+  // All zeros is SIG_DFL with no flags and no mask, whatever the layout.
+  const unsigned char dfl[64] = {};
+  for (int sig = 1; sig < NSIG; ++sig) syscall(SYS_rt_sigaction, sig, dfl, nullptr, _NSIG / 8);
+  const unsigned char none[_NSIG / 8] = {};
+  syscall(SYS_rt_sigprocmask, SIG_SETMASK, none, nullptr, sizeof none);
   close_range(3, ~0U, 0);
   if (faketime_) remove_stale_faketime_files_in_child();
   execve(path_.c_str(), argv_.data(), envp_.data());

@@ -2,6 +2,7 @@
 // that a failure in the program's tests points at the program.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -416,6 +417,25 @@ TEST(HarnessPiped, ChildHasNoTerminal) {
       "", {.child = shell("[ -t 0 ] || echo in; [ -t 1 ] || echo out; (: </dev/tty) 2>/dev/null || echo none")});
   EXPECT_EQ(run.output, "in\nout\nnone\n");
   expect_exit_code(run.status, 0);
+}
+
+// The child starts with every signal at its default and none blocked,
+// whatever the test's own process was given (make starts its children
+// with signals 32 and 33 ignored, which the C library cannot undo).
+TEST(HarnessPiped, ChildStartsWithEverySignalAtItsDefault) {
+  // The kernel's record of an action: its handler first (SIG_IGN is 1) on
+  // the machines the tests run on, flags and mask 0.
+  const unsigned long ignore[8] = {1};
+  for (int sig : {SIGUSR1, 32}) syscall(SYS_rt_sigaction, sig, ignore, nullptr, _NSIG / 8);
+  sigset_t held, was;
+  sigemptyset(&held);
+  sigaddset(&held, SIGUSR2);
+  sigprocmask(SIG_BLOCK, &held, &was);
+  auto run = harness::run_piped("", {.child = shell("exec grep -E '^Sig(Blk|Ign)' /proc/self/status")});
+  sigprocmask(SIG_SETMASK, &was, nullptr);
+  const unsigned char dfl[64] = {};
+  for (int sig : {SIGUSR1, 32}) syscall(SYS_rt_sigaction, sig, dfl, nullptr, _NSIG / 8);
+  EXPECT_EQ(run.output, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
 }
 
 TEST(HarnessPiped, TimeoutKillsTheChild) {
