@@ -22,10 +22,12 @@ std::string sgr_for(unsigned char attribute, bool colours) {
   std::string s;
   if (colours) {
     int fg = attribute & 0x0f;
-    add(s, fg < 8 ? 30 + ansi_of[fg] : 90 + ansi_of[fg - 8]);
     // Background 0 (black) is left to the terminal's own background, so the
-    // text sits on the same ground as everything else in the window.
+    // text sits on the same ground as everything else in the window; and
+    // the PC's light grey on it is the terminal's own text colour, readable
+    // on a light background as on a dark one.
     int bg = (attribute >> 4) & 0x07;
+    if (fg != 7 || bg != 0) add(s, fg < 8 ? 30 + ansi_of[fg] : 90 + ansi_of[fg - 8]);
     if (bg != 0) add(s, 40 + ansi_of[bg]);
   }
   if (attribute & 0x80) add(s, 5);

@@ -489,7 +489,8 @@ TEST(Attributes, MapPcColoursToSgr) {
     const char* sgr;
   };
   const Case cases[] = {
-      {2, true, "\x1b[32m"},          {7, true, "\x1b[37m"},        {132, true, "\x1b[31;5m"},
+      {2, true, "\x1b[32m"},          {7, true, ""},                {132, true, "\x1b[31;5m"},
+      {0x87, true, "\x1b[5m"},        {0x17, true, "\x1b[37;44m"}, {0x0f, true, "\x1b[97m"},
       {1, true, "\x1b[34m"},          {3, true, "\x1b[36m"},        {6, true, "\x1b[33m"},
       {0, true, "\x1b[30m"},          {0x0a, true, "\x1b[92m"},     {0x0f, true, "\x1b[97m"},
       {0x12, true, "\x1b[32;44m"},    {0x47, true, "\x1b[37;41m"},  {132, false, "\x1b[5m"},

@@ -159,8 +159,8 @@ TEST_P(OutputForms, SessionBytesAndScreen) {
   // Blinking red; NO_COLOR keeps the blink.
   EXPECT_EQ(cells_differ(s(), won->row, 2, static_cast<int>(kGuessWon.size()), shown(1), escapes()), "") << "the win";
   ASSERT_EQ(s().row(won->row + 1), kGuessClosing);
-  EXPECT_EQ(cells_differ(s(), won->row + 1, 2, static_cast<int>(kGuessClosing.size()), shown(7), false), "")
-      << "the closing line";
+  EXPECT_EQ(cells_differ(s(), won->row + 1, 2, static_cast<int>(kGuessClosing.size()), kDefaultColour, false), "")
+      << "the closing line: light grey, the terminal's own colour";
 
   s().send(" ");
   await_sent(kContinue, 2);
@@ -177,7 +177,9 @@ TEST_P(OutputForms, SessionBytesAndScreen) {
       EXPECT_FALSE(sgrs.empty()) << "no colour sequence found at all";
       EXPECT_NE(raw.find("\x1b[32m" + kNamePrompt + "\x1b[m"), std::string::npos) << "green name prompt";
       EXPECT_NE(raw.find("\x1b[31;5m" + kGuessWon + "\x1b[m"), std::string::npos) << "blinking red win";
-      EXPECT_NE(raw.find("\x1b[37m" + kGuessClosing + "\x1b[m"), std::string::npos) << "light grey closing line";
+      // light grey on black: the terminal's own colours, no sequence at all
+      EXPECT_NE(raw.find(kGuessClosing), std::string::npos) << "the closing line";
+      EXPECT_EQ(raw.find("\x1b[37m"), std::string::npos) << "light grey given as grey";
       break;
     case Form::blink_only:
       EXPECT_TRUE(sgrs.empty()) << "first colour sequence: " << (sgrs.empty() ? "" : visible(sgrs.front()));

@@ -124,7 +124,7 @@ TEST(Guess, ThreeMissesLoseAndOneFreshKeyCloses) {
   await_row(s, 8, kGuessClosing);
   for (int k = 1; k <= 3; ++k) EXPECT_EQ(s.row(3 + k), "->" + other_than(n, k));
   expect_style(s, 7, palette(2), false);
-  expect_style(s, 8, palette(7), false);
+  expect_style(s, 8, harness::kDefaultColour, false);
 
   // The Enter that ended the last number is not the closing key.
   expect_one_fresh_key_closes(g);
@@ -156,7 +156,7 @@ TEST(Guess, AHitAtTheFirstAttemptWinsInBlinkingRed) {
     EXPECT_EQ(s.row(5), kGuessWon);  // and no second prompt
     expect_rows_empty(s, 7, Terminal::kRows);
     expect_style(s, 5, palette(1), true);
-    expect_style(s, 6, palette(7), false);
+    expect_style(s, 6, harness::kDefaultColour, false);
   }
 }
 
@@ -173,8 +173,8 @@ TEST(Guess, ASecondGameInTheSameRunOpensInLightGrey) {
   g.carry_on();
   start_guess(g);
   EXPECT_EQ(s.row(3), kGuessLine2);
-  expect_style(s, 2, palette(7), false);
-  expect_style(s, 3, palette(7), false);
+  expect_style(s, 2, harness::kDefaultColour, false);
+  expect_style(s, 3, harness::kDefaultColour, false);
   // The frozen clock seeds the second game alike.
   s.send(std::to_string(n) + "\r");
   EXPECT_TRUE(s.wait_row(5, kGuessWon, kWait)) << s.screen_text();
