@@ -204,6 +204,11 @@ KeyDecode control_sequence(std::string_view b, bool timed_out, bool ss3, int mod
     unsigned char c = static_cast<unsigned char>(b[3]);
     return named(4, {c >= 'A' && c <= 'E' ? static_cast<Key>(k_f1 + c - 'A') : k_none}, mods);
   }
+  // An X10 mouse report: ESC [ M and three bytes of any value.
+  if (!ss3 && b.size() > 2 && b[2] == 'M') {
+    if (b.size() < 6) return timed_out ? pc_extended(b.size(), k_none) : incomplete();
+    return pc_extended(6, k_none);
+  }
   while (i < b.size() && b[i] >= 0x30 && b[i] <= 0x3f) ++i;
   std::string_view params = b.substr(2, i - 2);
   // rxvt ends shifted keys with '$', which is an intermediate byte in the
@@ -215,6 +220,9 @@ KeyDecode control_sequence(std::string_view b, bool timed_out, bool ss3, int mod
   unsigned char fin = static_cast<unsigned char>(b[i]);
   if (fin < 0x40 || fin > 0x7e) return pc_extended(i, k_none);  // broken off: drop what came
   std::size_t used = i + 1;
+  // Parameters in a private form (a terminal's replies, DA and the like,
+  // and SGR mouse reports begin with < = > or ?) name no key.
+  if (!params.empty() && params[0] >= 0x3c) return pc_extended(used, k_none);
   if (!ss3 && fin == '~') return named(used, tilde_key(param(params, 0)), mods | modifiers_of(param(params, 1)));
   if (!ss3 && fin == '^') return named(used, tilde_key(param(params, 0)), mods | m_ctrl);  // rxvt
   if (!ss3 && fin == '@') return named(used, tilde_key(param(params, 0)), mods | m_ctrl | m_shift);
@@ -224,6 +232,9 @@ KeyDecode control_sequence(std::string_view b, bool timed_out, bool ss3, int mod
   }
   // xterm: "CSI 1 ; m X", and "SS3 m X" from some; rxvt: a lower-case
   // arrow is Shift with CSI, Ctrl with SS3.
+  // A letter key with modifiers is "CSI 1 ; m X": any other first number
+  // is a report (a cursor position report ends in R, as F3 does).
+  if (!ss3 && !params.empty() && param(params, 0) != 1) return pc_extended(used, k_none);
   int modifier = ss3 ? param(params, 0) : param(params, 1);
   int own = fin >= 'a' && fin <= 'd' ? (ss3 ? m_ctrl : m_shift) : 0;
   return named(used, {letter_key(fin)}, mods | own | modifiers_of(modifier));

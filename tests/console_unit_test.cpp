@@ -164,6 +164,14 @@ TEST(KeyDecoder, TerminalSequencesGivePcKeyCodes) {
       {"focus report", e + "[I", {}},
       {"paste start", e + "[200~", {}},
       {"mouse report", e + "[<0;10;5M", {}},
+      // Mouse reports and a terminal's replies name no key.
+      {"x10 mouse report, then a key", e + "[M !!x", {'x'}},
+      {"x10 mouse report beyond ascii", e + "[M\xe0\xff\x9bx", {'x'}},
+      {"urxvt mouse report", e + "[32;10;5M", {}},
+      {"primary device attributes", e + "[?62;22c", {}},
+      {"secondary device attributes", e + "[>1;95;0c", {}},
+      {"cursor position report", e + "[12;40R", {}},
+      {"shift f3, as a report of row 1 would be", e + "[1;2R", {0, 86}},
       // Alt and a key: an Esc before it. Alt+[ and Alt+O with nothing after
       // them begin a sequence that never goes on.
       {"alt [", e + "[", {0, 26}},

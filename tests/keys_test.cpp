@@ -119,9 +119,10 @@ TEST(Kbhit, ASequenceThatNamesNoKeyDoesNotStopTheTimer) {
 
 // ---------------------------------------------------------------------------
 // An escape sequence of any length is read past whole: no byte of it is a
-// key, at the menu (where a digit of it would choose) or in a line.
+// key, at the menu (where a digit of it would choose) or in a line; and so
+// are the terminal's replies and mouse reports, which name no key.
 
-TEST(LongSequences, AreReadPastWholeAtTheMenuAndTheNamePrompt) {
+TEST(SequencesOfNoKey, AreReadPastWholeAtTheMenuAndTheNamePrompt) {
   const std::string e = "\x1b";
   // Filled with digits, so that a byte taken for a key would choose an entry
   // or end the program.
@@ -141,6 +142,9 @@ TEST(LongSequences, AreReadPastWholeAtTheMenuAndTheNamePrompt) {
       {"an OSC of 1 MB ended by BEL", e + "]0;" + digits(1 << 20) + "\a"},
       {"a DCS of 600 bytes ended by ESC \\", e + "P" + digits(600) + e + "\\"},
       {"an APC of 1 MB ended by ESC \\", e + "_" + digits(1 << 20) + e + "\\"},
+      {"mouse reports (X10, SGR, urxvt)", e + "[M !!" + e + "[M#1\xff" + e + "[<0;10;5M" + e + "[32;10;5M"},
+      {"replies: colour, device attributes, cursor position",
+       e + "]11;rgb:0000/0000/0000" + e + "\\" + e + "[?62;22c" + e + "[>1;95;0c" + e + "[12;40R"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
