@@ -34,8 +34,11 @@ void keep_input(std::size_t n) { input_len = std::min(n, input_len); }
 Fill read_input(int timeout_ms) {
   if (ended) return Fill::ended;
   if (input_len == sizeof input) return Fill::got;
-  flush_output();  // whoever reads must see the prompt first
-  long n = read_keyboard(input + input_len, sizeof input - input_len, timeout_ms);
+  long n;
+  do {
+    flush_output();  // whoever reads must see the prompt first (and, taken again, the screen)
+    n = read_keyboard(input + input_len, sizeof input - input_len, timeout_ms);
+  } while (n == keyboard_interrupted);
   if (n > 0) {
     input_len += static_cast<std::size_t>(n);
     return Fill::got;

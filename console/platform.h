@@ -39,9 +39,17 @@ std::string terminal_failure();
 // Reads what the keyboard has sent into `into`, waiting at most timeout_ms
 // (-1: as long as it takes; 0: not at all): the bytes read, 0 when none came
 // in time, -1 when no more can ever come (the end of input, a terminal that
-// hung up). Keys come as the bytes an xterm sends for them, which the
-// console's decoder reads.
+// hung up), keyboard_interrupted when a wait without limit was cut short
+// because the terminal was taken again (the screen must be shown anew
+// before the wait goes on). Keys come as the bytes an xterm sends for them,
+// which the console's decoder reads.
+constexpr long keyboard_interrupted = -2;
 long read_keyboard(char* into, std::size_t room, int timeout_ms);
+
+// Once each: the terminal has been taken again after a stop (what it shows
+// may be anything the shell wrote meanwhile), or its size has changed.
+bool terminal_taken_again();
+bool terminal_resized();
 
 // --- The screen ---
 

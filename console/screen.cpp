@@ -9,6 +9,7 @@
 #include "console/platform.h"
 #include "console/screen_model.h"
 #include "console/session_over.h"
+#include "console/utf8.h"
 
 namespace servisy {
 namespace {
@@ -29,7 +30,51 @@ char last_byte = '\n';  // the output's last byte (none yet: as after a line)
 constexpr char release[] = "\x1b[m\x1b[?25h";
 constexpr char hide[] = "\x1b[?25l";
 
+void add_glyph(std::string& to, char32_t c) {
+  if (utf8) utf8_append(to, c);
+  else to += static_cast<char>(c);
+}
+
+// The whole screen from the cells, the cursor where it stands: for a
+// terminal that may show anything now (the shell wrote on it while the
+// program was stopped).
+std::string redraw() {
+  std::string s = "\x1b[m\x1b[H\x1b[2J";
+  auto blank = [](const ScreenCell& c) { return c.glyph == U' ' && c.mark == 0 && (c.attribute & 0x70) == 0; };
+  for (int r = 1; r <= ScreenModel::rows; ++r) {
+    int last = ScreenModel::columns;
+    while (last > 0 && blank(model.at(last, r))) --last;
+    if (last == 0) continue;
+    s += "\x1b[" + std::to_string(r) + ";1H";
+    int in_force = -1;
+    for (int c = 1; c <= last; ++c) {
+      const ScreenCell& cell = model.at(c, r);
+      if (cell.glyph == 0) continue;  // the right half of a wide character
+      if (cell.attribute != in_force) {
+        s += sgr_reset;
+        s += sgr_for(cell.attribute, facts.colours);
+        in_force = cell.attribute;
+      }
+      add_glyph(s, cell.glyph);
+      if (cell.mark) add_glyph(s, cell.mark);
+    }
+    s += sgr_reset;
+  }
+  s += "\x1b[" + std::to_string(model.row) + ";" + std::to_string(model.column) + "H";
+  if (!cursor_visible) s += hide;
+  return s;
+}
+
 bool present(std::string_view bytes) {
+  // Taken again after a stop: the cells already hold what the bytes would
+  // change, so the whole screen goes instead (with the bells they ring).
+  std::string whole;
+  if (terminal_taken_again() && facts.escapes && !gone) {
+    whole = redraw();
+    for (char c : bytes)
+      if (c == '\a') whole += c;
+    bytes = whole;
+  }
   bool ok = gone || screen_present(bytes, ScreenShown{model, cursor_visible, bells});
   bells = 0;
   if (!ok) gone = true;
@@ -67,7 +112,13 @@ void next_row() { add(facts.escapes ? "\r\x1b" "D" : "\r\n"); }
 // could change its state), and the console's own wrap after column 80.
 // Standard-output text carries no colour of its own: light grey in the
 // cells, the terminal's own colours in the bytes.
+// A new size: the terminal wraps by itself where it is narrower than 80.
+void follow_resize() {
+  if (terminal_resized()) facts.wraps = screen_facts().wraps;
+}
+
 int put_text(std::string_view text, Flow flow) {
+  follow_resize();
   bool direct = flow == Flow::console_direct;
   unsigned char shown = direct ? attribute : 0x07;
   if (!facts.bytes) {  // the cells are the whole of it
@@ -152,6 +203,7 @@ void put_stdout(std::string_view text) { put_text(text, Flow::standard_output); 
 int put_echo(std::string_view text) { return put_text(text, Flow::standard_output); }
 
 void put_rub_out(int cells) {
+  follow_resize();
   for (; cells > 0; --cells) {
     bool up = model_rub_out(model, 0x07);
     if (up && facts.escapes && facts.wraps) {

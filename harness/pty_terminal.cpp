@@ -138,6 +138,16 @@ Terminal::~Terminal() {
   forget_faketime_files(pid_);
 }
 
+void Terminal::resize(int columns) {
+  read_pending();
+  columns_ = columns;
+  vterm_set_size(vt_.get(), kRows, columns_);
+  winsize size{};
+  size.ws_row = kRows;
+  size.ws_col = static_cast<unsigned short>(columns_);
+  if (ioctl(master_.get(), TIOCSWINSZ, &size) != 0) fail("TIOCSWINSZ");
+}
+
 void Terminal::send(std::string_view keys) {
   auto give_up = Clock::now() + std::chrono::seconds(5);
   while (!keys.empty()) {

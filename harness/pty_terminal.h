@@ -69,6 +69,9 @@ class Terminal {
 
   // Types keys: the bytes go to the terminal as if from the keyboard.
   void send(std::string_view keys);
+  // The window made `columns` wide, as a person drags it: the screen
+  // reflows what it shows and the kernel tells the program (SIGWINCH).
+  void resize(int columns);
   // Whether typed keys wait in the terminal, not yet read by the program
   // (in line mode: a whole line). Asking makes the kernel pass on keys
   // still on their way, so that "none" means the program has taken them.

@@ -128,6 +128,26 @@ TEST_P(JobControl, SuspendAtMenuAndResumeTakesKeysAgain) {
   EXPECT_EQ(modes.c_lflag & (ICANON | ECHO), 0u);
 }
 
+// The shell writes on the screen while the program is stopped (here it
+// clears it); fg shows the program's screen again, the cursor where it was.
+TEST_P(JobControl, AResumeShowsTheProgramsScreenAgain) {
+  shell_->send("4");
+  ASSERT_TRUE(shell_->wait_for(texts::kPriceAsk)) << shell_->screen_text();
+  shell_->send("2.5");
+  ASSERT_TRUE(shell_->wait_until([&] { return harness::waiting_for_input(*shell_); }, kWait));
+  const std::string before = shell_->screen_text();
+  const harness::Pos cursor = shell_->cursor();
+  ASSERT_NO_FATAL_FAILURE(suspend());
+  send_line("clear");
+  await(*shell_, "the screen cleared", [&] { return shell_->row(2).empty() && shell_->row(3).empty(); });
+  resume();
+  await(*shell_, "the program's screen again",
+        [&] { return shell_->screen_text() == before && shell_->cursor() == cursor; });
+  // and the line read goes on where it was
+  shell_->send(" 3\r");
+  EXPECT_TRUE(shell_->wait_for("Stoimost':7.50")) << shell_->screen_text();
+}
+
 TEST_P(JobControl, SuspendInTimerAndResumeHidesTheCursorAgain) {
   shell_->send("3");
   ASSERT_TRUE(shell_->wait_until(

@@ -62,6 +62,31 @@ TEST_P(WrapByWidth, TheConsoleWrapsInAnyTerminalAtLeastEightyWide) {
   EXPECT_EQ(after.starts_with("\r\x1b" "D"), GetParam().console_wraps) << visible(after);
 }
 
+// The window resized while the program runs: the wrap follows its width.
+TEST(WrapFollowsResize, WideningAndNarrowingTheWindow) {
+  struct Case {
+    int from, to;
+    bool console_wraps;
+  };
+  for (const Case& c : {Case{40, 120, true}, Case{120, 60, false}}) {
+    SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to) + " columns");
+    Terminal s(in_locale(kPlainC), c.from);
+    await_key_mode(s);
+    s.resize(c.to);
+    s.send(kName35 + "\r");
+    await_text(s, "servisy:");
+    const std::string end = "servisy:";
+    std::size_t at = s.raw().find(end);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(s.raw().substr(at + end.size(), 3).starts_with("\r\x1b" "D"), c.console_wraps)
+        << visible(s.raw().substr(at));
+    // Wider than 80, the greeting's first row ends at column 80 as on the PC.
+    if (c.console_wraps) {
+      EXPECT_EQ(s.row(find_row(s, "Privetstvuy ")).size(), 80u) << s.screen_text();
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Columns, WrapByWidth, testing::Values(WidthCase{80, true}, WidthCase{132, true},
                                                                WidthCase{60, false}),
                          [](const testing::TestParamInfo<WidthCase>& p) {

@@ -29,6 +29,10 @@ bool keyboard_tty = false;
 sigset_t held_signals;  // the signals whose handlers give the terminal back
 
 volatile std::sig_atomic_t active = 0;  // the terminal is ours
+// Set by the handlers, taken by the screen: the terminal taken again after
+// a stop, and a new size.
+std::atomic<bool> taken_again{false}, resized{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set in the signal handlers");
 // The screen's release and resume bytes: static strings, swapped whole.
 std::atomic<const char*> release_bytes{""}, resume_bytes{""};
 static_assert(std::atomic<const char*>::is_always_lock_free, "read in the signal handlers");
@@ -156,7 +160,10 @@ void give_back() {
 void take_again() {
   set_mode(key_mode);
   write_now(resume_bytes.load());
+  taken_again = true;
 }
+
+void on_resize(int) { resized = true; }
 
 // This process's group is the terminal's foreground (or there is no
 // terminal to share): its modes are this program's to change. In the
@@ -210,7 +217,7 @@ void on_stop(int sig) {
   sigemptyset(&stop);
   add_any_signal(stop, sig);
   mask_signals(SIG_BLOCK, stop, nullptr);
-  install_handler(sig, on_stop);
+  install_handler(sig, on_stop, 0);
   if (ours && active && in_foreground()) take_again();
   errno = saved;
 }
@@ -249,7 +256,7 @@ constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // process handles (a fuzzer's timer) stays its own.
 bool left_to_us(int sig) {
   void (*was)(int) = handler_of(sig);
-  return was == SIG_DFL || was == on_fatal || was == on_stop || was == on_continue;
+  return was == SIG_DFL || was == on_fatal || was == on_stop || was == on_continue || was == on_resize;
 }
 
 constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
@@ -307,8 +314,12 @@ void terminal_start() {
   active = 1;
   for_each_handled([](int sig) {
     if (!left_to_us(sig)) return;
-    install_handler(sig, is_stop(sig) ? on_stop : sig == SIGCONT ? on_continue : on_fatal);
+    // The stop and the continue cut a wait for keys short (no SA_RESTART),
+    // so that the screen is shown again at once.
+    if (is_stop(sig) || sig == SIGCONT) install_handler(sig, is_stop(sig) ? on_stop : on_continue, 0);
+    else install_handler(sig, on_fatal);
   });
+  if (left_to_us(SIGWINCH)) install_handler(SIGWINCH, on_resize);
   stack_t alternate{};
   alternate.ss_sp = crash_stack;
   alternate.ss_size = sizeof crash_stack;
@@ -331,6 +342,10 @@ void terminal_restore() {
 }
 
 bool keyboard_is_terminal() { return keyboard_tty; }
+
+bool terminal_taken_again() { return taken_again.exchange(false); }
+
+bool terminal_resized() { return resized.exchange(false); }
 
 std::string terminal_failure() {
   if (!failed_call) return "";
@@ -370,7 +385,10 @@ long read_keyboard(char* into, std::size_t room, int timeout_ms) {
     }
     ssize_t n = ::read(STDIN_FILENO, into, room);
     if (n > 0) return n;
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      if (timeout_ms < 0 && taken_again) return keyboard_interrupted;
+      continue;
+    }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // O_NONBLOCK, set on the terminal by another program: wait as a
       // blocking read would

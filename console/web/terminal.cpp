@@ -26,6 +26,10 @@ void terminal_restore_bytes(const char*, const char*) {}
 
 bool keyboard_is_terminal() { return true; }
 
+// The page is never stopped, and its screen is always 80 by 25.
+bool terminal_taken_again() { return false; }
+bool terminal_resized() { return false; }
+
 // The page's keys and screen cannot fail as a file or a descriptor can.
 std::string terminal_failure() { return ""; }
 

@@ -193,6 +193,11 @@ void terminal_restore() {
 
 bool keyboard_is_terminal() { return keyboard_console; }
 
+// A console process is never stopped; its cells are written whole, so the
+// window's width does not change where text wraps.
+bool terminal_taken_again() { return false; }
+bool terminal_resized() { return false; }
+
 // No terminal settings to read; Ctrl+Z on an empty line is the end of
 // input, as in every Windows console program.
 EditKeys terminal_edit_keys() {
