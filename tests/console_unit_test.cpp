@@ -762,6 +762,8 @@ TEST(ScreenModel, WriteTellsHowFarTheCursorMoved) {
       {"tab from column 1", 1, "\t", 8, 9, 1},
       {"tab from column 3", 3, "\t", 6, 9, 1},
       {"tab from a stop goes to the next", 9, "\t", 8, 17, 1},
+      {"tab from the column before a stop", 24, "\t", 1, 25, 1},
+      {"tab from column 8", 8, "\t", 1, 9, 1},
       {"tab from column 73 stops in 80", 73, "\t", 7, 80, 1},
       {"two tabs", 1, "a\t\t", 16, 17, 1},
       {"tab at column 80 stays", 80, "\t", 0, 80, 1},

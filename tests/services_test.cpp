@@ -200,7 +200,8 @@ TEST(Guess, AnEntryWithoutANumberIsAMissAndTheNextWaitsForFreshKeys) {
     }
     if (!waited) continue;
     ASSERT_TRUE(s.wait_row(7, guess_lost(n), kWait)) << s.screen_text();
-    for (int k = 1; k <= 3; ++k) EXPECT_TRUE(s.row(3 + k).starts_with("->" + entry.substr(0, 1))) << s.row(3 + k);
+    // Every key of the entry was echoed, the letters after the first too.
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(s.row(3 + k), "->" + entry) << s.screen_text();
     await_row(s, 8, kGuessClosing);
     lost.push_back(std::move(g));
   }
