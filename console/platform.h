@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -79,6 +80,9 @@ bool screen_present(std::string_view bytes, const ScreenShown& shown);
 
 // The keyboard's and the screen's characters are UTF-8 (else a byte each).
 bool text_is_utf8();
+// In a character set of a byte each: bit n set where the byte 0x80 + n is a
+// character, not a C1 control.
+std::uint32_t c1_glyphs();
 // The cells the screen gives a character, as the C library's width table
 // of the locale has it (-1 for one it does not know).
 int character_width(char32_t c);

@@ -16,6 +16,7 @@ namespace {
 
 ScreenFacts facts;    // what the screen is, looked at once at the start
 bool utf8 = false;    // the characters are UTF-8
+Charset charset;      // ... or a byte each, in this set
 bool gone = false;    // nobody reads the output any more
 unsigned char attribute = 0x07;  // light grey on black, as the PC starts
 ScreenModel model;               // where the text stands
@@ -122,14 +123,14 @@ int put_text(std::string_view text, Flow flow) {
   bool direct = flow == Flow::console_direct;
   unsigned char shown = direct ? attribute : 0x07;
   if (!facts.bytes) {  // the cells are the whole of it
-    return model_write(model, text, flow, shown, utf8, [](const TextStep& step) {
+    return model_write(model, text, flow, shown, charset, [](const TextStep& step) {
       if (step.kind == TextStep::bell) ++bells;
     });
   }
   if (!facts.terminal) {
     add(text);
     // The cells still count: an erased echo is rubbed out in the bytes too.
-    return model_write(model, text, flow, shown, utf8, [](const TextStep&) {});
+    return model_write(model, text, flow, shown, charset, [](const TextStep&) {});
   }
   std::string sgr = direct && facts.escapes ? sgr_for(attribute, facts.colours) : "";
   bool coloured = false;
@@ -137,7 +138,7 @@ int put_text(std::string_view text, Flow flow) {
     if (coloured) add(sgr_reset);
     coloured = false;
   };
-  int moved = model_write(model, text, flow, shown, utf8, [&](const TextStep& step) {
+  int moved = model_write(model, text, flow, shown, charset, [&](const TextStep& step) {
     if (step.kind != TextStep::glyph) uncolour();
     switch (step.kind) {
       case TextStep::glyph:
@@ -193,6 +194,7 @@ void screen_start() {
   last_byte = '\n';
   facts = screen_facts();
   utf8 = text_is_utf8();
+  charset = Charset(utf8, utf8 ? 0 : c1_glyphs());
   tell_restore_bytes();
 }
 

@@ -86,12 +86,13 @@ namespace {
 
 // The glyph at the front of `text`, not a C0 control, and its length in
 // bytes; 0 for a C1 control, or DEL.
-std::size_t glyph_at(std::string_view text, bool utf8, char32_t& glyph) {
+std::size_t glyph_at(std::string_view text, const Charset& charset, char32_t& glyph) {
   auto c = static_cast<unsigned char>(text[0]);
   glyph = c;
   if (c == 0x7f) return 0;
   if (c < 0x80) return 1;
-  std::size_t n = utf8 ? utf8_char_at(text) : 0;
+  if (!charset.utf8) return c >= 0xa0 || (charset.c1_glyphs >> (c - 0x80) & 1) ? 1 : 0;
+  std::size_t n = utf8_char_at(text);
   if (n == 0) return c < 0xa0 ? 0 : 1;  // a stray byte: whatever the screen makes of it
   glyph = utf8_decode(text.substr(0, n));
   return glyph < 0xa0 ? 0 : n;
@@ -99,8 +100,9 @@ std::size_t glyph_at(std::string_view text, bool utf8, char32_t& glyph) {
 
 }  // namespace
 
-int model_write(ScreenModel& s, std::string_view text, Flow flow, unsigned char attribute, bool utf8,
+int model_write(ScreenModel& s, std::string_view text, Flow flow, unsigned char attribute, const Charset& charset,
                 const std::function<void(const TextStep&)>& step) {
+  const bool utf8 = charset.utf8;
   int moved = 0;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -128,7 +130,7 @@ int model_write(ScreenModel& s, std::string_view text, Flow flow, unsigned char 
       continue;
     }
     char32_t glyph;
-    std::size_t n = glyph_at(text.substr(i), utf8, glyph);
+    std::size_t n = glyph_at(text.substr(i), charset, glyph);
     if (n == 0) {  // a C1 control: dropped whole
       std::size_t whole = utf8 ? utf8_char_at(text.substr(i)) : 0;
       i += whole ? whole : 1;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -63,15 +64,24 @@ struct TextStep {
   bool wrapped_before = false; // the glyph, too wide for column 80, went to the next row first
 };
 
+// The characters the text is in: UTF-8, or a byte each in a character set
+// whose bytes 0x80 to 0x9F are C1 controls (ISO 8859) or, where
+// `c1_glyphs` has bit n, the character 0x80 + n (CP1251's letters, KOI8's
+// box drawing).
+struct Charset {
+  bool utf8 = false;
+  std::uint32_t c1_glyphs = 0;
+  Charset(bool is_utf8 = false, std::uint32_t glyphs = 0) : utf8(is_utf8), c1_glyphs(glyphs) {}  // NOLINT: a bool is UTF-8 or not
+};
+
 // Writes text at the cursor in the attribute, telling `step` each piece in
 // order after the model has taken it. Controls other than these five and
-// C1 controls (0x80 to 0x9f as bytes, or U+0080 to U+009F) are dropped:
-// some terminals obey them. utf8: characters are UTF-8; otherwise every
-// byte is one. Returns how many cells the text moved the cursor on: a
-// glyph's width (a column left empty by a wide one's wrap counts), and a
-// tab's whole stretch.
-int model_write(ScreenModel& screen, std::string_view text, Flow flow, unsigned char attribute, bool utf8,
-                 const std::function<void(const TextStep&)>& step);
+// C1 controls (0x80 to 0x9f as bytes where the character set has them, or
+// U+0080 to U+009F) are dropped: some terminals obey them. Returns how many
+// cells the text moved the cursor on: a glyph's width (a column left empty
+// by a wide one's wrap counts), and a tab's whole stretch.
+int model_write(ScreenModel& screen, std::string_view text, Flow flow, unsigned char attribute,
+                 const Charset& charset, const std::function<void(const TextStep&)>& step);
 
 // Steps back one cell, from column 1 to the end of the row above, and
 // blanks it; true when it went up a row. At the top-left corner it stays.

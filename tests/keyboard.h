@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +34,23 @@ inline const std::string kPlainC = "C";
 
 inline Child in_locale(const std::string& locale, std::string faketime = texts::kFrozenClock) {
   return Child{.env = {{"LANG", locale}}, .unset_env = {"LC_ALL", "LC_CTYPE"}, .faketime = std::move(faketime)};
+}
+
+// Russian in a character set of a byte each (CP1251, KOI8-R, ISO-8859-5),
+// made once with localedef in the build tree (LOCPATH): the first test that
+// needs it makes it aside and moves it in whole.
+inline Child in_single_byte_locale(const std::string& charmap) {
+  const std::string dir = SERVISY_TEST_LOCALES, name = "ru_RU." + charmap;
+  if (access((dir + "/" + name).c_str(), F_OK) != 0) {
+    const std::string aside = dir + "/." + name + "." + std::to_string(getpid());
+    std::system(("mkdir -p '" + dir + "' && localedef -c -i ru_RU -f " + charmap + " '" + aside + "' >/dev/null 2>&1")
+                    .c_str());
+    // another test may have moved its own in first
+    if (std::rename(aside.c_str(), (dir + "/" + name).c_str()) != 0) std::system(("rm -rf '" + aside + "'").c_str());
+  }
+  Child c = in_locale(name);
+  c.env.push_back({"LOCPATH", dir});
+  return c;
 }
 
 // The program has the terminal in key mode: what is typed now waits for

@@ -23,13 +23,17 @@ using namespace keyboard;
 // ---------------------------------------------------------------------------
 // A UTF-8 character is one key.
 
-TEST(Utf8Keys, OneCharacterIsOneKeyAtTheMenuInAUtf8LocaleOnly) {
+// In a UTF-8 locale and where the locale says nothing (the C locale); in a
+// character set of a byte each, the two bytes are two keys.
+TEST(Utf8Keys, OneCharacterIsOneKeyAtTheMenuUnlessTheLocaleSaysABytePerCharacter) {
+  for (const bool single_byte : {false, true})
   for (const std::string& locale : {kUtf8, kPlainC}) {
-    SCOPED_TRACE(locale);
-    Terminal s(in_locale(locale));
+    if (single_byte && locale == kPlainC) continue;
+    SCOPED_TRACE(single_byte ? "CP1251" : locale);
+    Terminal s(single_byte ? in_single_byte_locale("CP1251") : in_locale(locale));
     reach_menu_by_keys(s);
     s.send("д");
-    if (locale == kPlainC) {  // two keys: the second byte answers the continue prompt
+    if (single_byte) {  // two keys: the second byte answers the continue prompt
       await(s, "the menu again", [&] { return menu_shown_again(s); });
       continue;
     }
@@ -42,9 +46,10 @@ TEST(Utf8Keys, OneCharacterIsOneKeyAtTheMenuInAUtf8LocaleOnly) {
 }
 
 // Where the locale says nothing (unset, the C locale, one the machine
-// lacks), the terminal's own word counts: on a UTF-8 terminal (IUTF8) a
-// character typed is one key, echoed, erased and greeted whole.
-TEST(Utf8Keys, ATerminalThatSaysUtf8IsTakenAtItsWordWhereTheLocaleSaysNothing) {
+// lacks), valid UTF-8 is UTF-8, whether or not the terminal says so
+// (IUTF8; st, mlterm and screen do not): a character typed is one key,
+// echoed, erased and greeted whole.
+TEST(Utf8Keys, ValidUtf8IsUtf8WhereTheLocaleSaysNothing) {
   struct Case {
     const char* what;
     std::optional<std::string> lang;
@@ -52,7 +57,9 @@ TEST(Utf8Keys, ATerminalThatSaysUtf8IsTakenAtItsWordWhereTheLocaleSaysNothing) {
   };
   const Case cases[] = {
       {"LANG unset", std::nullopt, true},
+      {"LANG unset on a terminal that says nothing", std::nullopt, false},
       {"LANG=C", "C", true},
+      {"LANG=C on a terminal that says nothing", "C", false},
       {"a locale the machine lacks", "ru_RU.UTF-8", true},
       {"a UTF-8 locale on a terminal that says nothing", kUtf8, false},
   };
@@ -70,6 +77,32 @@ TEST(Utf8Keys, ATerminalThatSaysUtf8IsTakenAtItsWordWhereTheLocaleSaysNothing) {
     s.send("\r");
     await_text(s, texts::kBottomRule);
     EXPECT_EQ(greeted_name(s), "Иван ");
+  }
+}
+
+// A character set of a byte each: its bytes 0x80 to 0x9F are characters
+// where the set says so (CP1251's letters, KOI8-R's box drawing and degree
+// sign), controls where it says that (ISO 8859): kept in the name, or
+// dropped from what reaches the terminal.
+TEST(SingleByteCharacterSets, KeepTheirCharactersAndDropTheirControls) {
+  struct Case {
+    const char* charmap;
+    std::string typed, greeted;  // in the set's own bytes
+  };
+  const Case cases[] = {
+      {"CP1251", "\x8a\xf3\xe1\xe8\xf6\xe0", "\x8a\xf3\xe1\xe8\xf6\xe0"},   // Љубица
+      {"CP1251", "\x80\x88\xc8", "\x80\x88\xc8"},                         // Ђ€И
+      {"KOI8-R", "\x80\x9c\xe9", "\x80\x9c\xe9"},                         // ─°И
+      {"ISO-8859-5", "\xb8\x8a\xd2", "\xb8\xd2"},                           // И, a C1 control, в
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.charmap);
+    Terminal s(in_single_byte_locale(c.charmap));
+    await_key_mode(s);
+    s.send(c.typed + "\r");
+    await_text(s, texts::kBottomRule);
+    const std::string raw = s.raw();
+    EXPECT_NE(raw.find("Privetstvuy " + c.greeted + "!"), std::string::npos) << visible(raw);
   }
 }
 

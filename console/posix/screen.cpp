@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 
 #include "console/platform.h"
 #include "console/posix/terminal.h"
@@ -15,11 +16,11 @@
 namespace servisy {
 namespace {
 
-// The terminal's UTF-8, with the C library's character functions set for
-// it where a UTF-8 locale is there.
-bool as_the_terminal_says(bool utf8) {
-  if (utf8) std::setlocale(LC_CTYPE, "C.UTF-8");
-  return utf8;
+// UTF-8 where the locale says nothing, with the C library's character
+// functions set for it (its widths) where a UTF-8 locale is there.
+bool utf8_where_valid() {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  return true;
 }
 
 bool same_file(int a, int b) {
@@ -47,16 +48,30 @@ ScreenFacts screen_facts() {
 bool screen_present(std::string_view bytes, const ScreenShown&) { return terminal_write(bytes); }
 
 // The locale's character set (LC_CTYPE from the environment) is UTF-8, or
-// the locale says nothing (it is not installed, or is the plain C one) and
-// the terminal does. A locale that names another character set keeps a
-// byte a character.
+// the locale says nothing (it is not installed, or is the plain C one):
+// then what is valid UTF-8 is read as UTF-8, as nearly every terminal now
+// sends it, and any other byte stays a character of its own. A locale that
+// names another character set keeps a byte a character.
 bool text_is_utf8() {
   // unset, LANG=C, or a locale the machine lacks: cron, ssh, containers
-  if (!std::setlocale(LC_CTYPE, "")) return as_the_terminal_says(terminal_is_utf8());
+  if (!std::setlocale(LC_CTYPE, "")) return utf8_where_valid();
   const char* set = nl_langinfo(CODESET);
-  if (!set) return as_the_terminal_says(terminal_is_utf8());
+  if (!set) return utf8_where_valid();
   if (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0) return true;
-  return std::strcmp(set, "ANSI_X3.4-1968") == 0 && as_the_terminal_says(terminal_is_utf8());
+  return std::strcmp(set, "ANSI_X3.4-1968") == 0 && utf8_where_valid();
+}
+
+// The locale's own word on each byte of 0x80 to 0x9F (text_is_utf8 has set
+// LC_CTYPE from the environment).
+std::uint32_t c1_glyphs() {
+  std::uint32_t glyphs = 0;
+  for (int n = 0; n < 32; ++n) {
+    char byte = static_cast<char>(0x80 + n);
+    std::mbstate_t state{};
+    wchar_t wide = 0;
+    if (std::mbrtowc(&wide, &byte, 1, &state) == 1 && !std::iswcntrl(static_cast<wint_t>(wide))) glyphs |= 1u << n;
+  }
+  return glyphs;
 }
 
 int character_width(char32_t c) { return ::wcwidth(static_cast<wchar_t>(c)); }

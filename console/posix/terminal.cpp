@@ -352,17 +352,6 @@ std::string terminal_failure() {
   return std::string("cannot ") + failed_call + ": " + std::strerror(failed_errno);
 }
 
-bool terminal_is_utf8() {
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
-    termios modes{};
-    int r;
-    while ((r = tcgetattr(fd, &modes)) != 0 && errno == EINTR) {
-    }
-    if (r == 0) return (modes.c_iflag & IUTF8) != 0;
-  }
-  return false;
-}
-
 EditKeys terminal_edit_keys() {
   EditKeys keys;
   if (!keyboard_tty) return keys;

@@ -13,8 +13,5 @@ int terminal_columns();
 // waits and goes on; false only when the output has really failed. No
 // handler runs while it writes.
 bool terminal_write(std::string_view bytes);
-// The terminal says it is UTF-8 (keyboard's, else the screen's; Linux's
-// IUTF8 flag, which terminal windows set for a UTF-8 terminal).
-bool terminal_is_utf8();
 
 }  // namespace servisy

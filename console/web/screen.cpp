@@ -27,6 +27,7 @@ bool screen_present(std::string_view, const ScreenShown& shown) {
 
 // The page's keys and cells are Unicode.
 bool text_is_utf8() { return true; }
+std::uint32_t c1_glyphs() { return 0; }
 
 int character_width(char32_t c) { return ::wcwidth(static_cast<wchar_t>(c)); }
 

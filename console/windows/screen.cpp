@@ -132,6 +132,7 @@ bool screen_present(std::string_view bytes, const ScreenShown& shown) {
 // Keys come as UTF-16 and the cells are UTF-16; a pipe's bytes are taken
 // as UTF-8.
 bool text_is_utf8() { return true; }
+std::uint32_t c1_glyphs() { return 0; }
 
 // The C library here has no width table: the one made of glibc's.
 int character_width(char32_t c) { return table_width(c); }
