@@ -59,7 +59,11 @@ std::optional<KeyDecode> front_key(int timeout_ms) {
     KeyDecode d = decode_key(input_bytes(), false, utf8);
     while (d.need_more && !input_full()) {
       std::size_t had = input_bytes().size();
-      bool arrived = read_input(esc_wait_ms) == Fill::got && input_bytes().size() > had;
+      // The rest of a character comes when it comes (a slow link splits
+      // one); the rest of an escape sequence comes at once or never.
+      Fill fill = read_input(d.character ? timeout_ms : esc_wait_ms);
+      bool arrived = fill == Fill::got && input_bytes().size() > had;
+      if (!arrived && d.character && fill == Fill::timed_out) return std::nullopt;  // no whole key yet
       d = decode_key(input_bytes(), !arrived, utf8);
     }
     if (d.need_more) {  // longer than any key: read past the rest of it
@@ -84,11 +88,12 @@ int next_code() {
   if (!key) throw session_over{};
   if (key->decode.count == 2) second_code = key->decode.codes[1];
   int c = key->decode.codes[0];
-  // A UTF-8 character shows whole; any other key as its code.
-  if (key->bytes.size() > 1 && key->decode.count == 1 && utf8_char_at(key->bytes) == key->bytes.size())
-    last_echo = key->bytes;
-  else
-    last_echo.assign(1, static_cast<char>(c));
+  // A UTF-8 character shows whole, a stray byte as U+FFFD; any other key
+  // as its code.
+  std::string typed = typed_character(*key);
+  bool whole = key->bytes.size() > 1 && utf8_char_at(key->bytes) == key->bytes.size();
+  if (key->decode.count == 1 && (whole || typed != key->bytes)) last_echo = typed;
+  else last_echo.assign(1, static_cast<char>(c));
   return c;
 }
 
@@ -102,6 +107,12 @@ void keyboard_start() {
 }
 
 void enter_came_as_cr() { line_feed_is_enter = true; }
+
+std::string typed_character(const TypedKey& key) {
+  bool stray = utf8 && keyboard_is_terminal() && static_cast<unsigned char>(key.bytes[0]) >= 0x80 &&
+               utf8_char_at(key.bytes) == 0;
+  return stray ? "\xef\xbf\xbd" : key.bytes;
+}
 
 void bound_waiting_keys() {
   if (!keyboard_is_terminal()) return;

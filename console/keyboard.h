@@ -19,6 +19,11 @@ struct TypedKey {
   std::string bytes;  // the bytes it came as
 };
 
+// The character a key of one code types, as it shows and joins a line: its
+// bytes, or U+FFFD for a byte that is no UTF-8 character where UTF-8 is read
+// (so that the screen and the line agree on it).
+std::string typed_character(const TypedKey& key);
+
 // The Enter that ended a line read came as CR: a line feed right after it
 // is part of the same Enter (CR LF, as serial lines and some telnet clients
 // send it), and the next key read passes it over.

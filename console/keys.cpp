@@ -249,7 +249,10 @@ KeyDecode utf8_key(std::string_view b, bool timed_out) {
   if (b.size() < n) {
     for (std::size_t i = 1; i < b.size(); ++i)
       if (!is_continuation(static_cast<unsigned char>(b[i]))) return single_code(1, lead);
-    return timed_out ? single_code(1, lead) : incomplete();
+    if (timed_out) return single_code(1, lead);
+    KeyDecode d = incomplete();
+    d.character = true;
+    return d;
   }
   return single_code(utf8_char_at(b) == n ? n : 1, lead);
 }

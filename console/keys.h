@@ -13,6 +13,7 @@ constexpr int esc_wait_ms = 50;
 
 struct KeyDecode {
   bool need_more = false;  // a sequence has begun: read more, or wait
+  bool character = false;  // ... a UTF-8 character's: wait as long as the read would
   std::size_t used = 0;    // bytes taken from the front of the input
   int count = 0;           // codes delivered: 0 (an ignored sequence), 1 or 2
   unsigned char codes[2] = {0, 0};

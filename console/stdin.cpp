@@ -63,7 +63,7 @@ bool fill_from_keyboard() {
     if (key->decode.count != 1) continue;
     // A sequence that gives a character (the keypad in application mode)
     // joins the line as that character.
-    std::string character = key->bytes;
+    std::string character = typed_character(*key);
     if (character.size() > 1 && character[0] == '\x1b') character.assign(1, static_cast<char>(key->decode.codes[0]));
     EditAction a = edit_line(edit, edit_keys, character);
     switch (a.step) {

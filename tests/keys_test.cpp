@@ -106,6 +106,39 @@ TEST(SingleByteCharacterSets, KeepTheirCharactersAndDropTheirControls) {
   }
 }
 
+// A character's bytes that come apart (a slow link) are one key however
+// long the rest takes: the program waits for it as the line read waits.
+TEST(Utf8Keys, ACharacterWhoseBytesComeApartIsOneKey) {
+  Terminal s(in_locale(kUtf8));
+  await_key_mode(s);
+  s.send("\xd0");  // the lead byte of д
+  await(s, "the lead byte taken, waiting for the rest with no time-out", [&] { return harness::waiting_for_input(s); });
+  EXPECT_EQ(s.row(1), kNamePrompt);
+  s.send("\xb4\r");
+  await_text(s, texts::kBottomRule);
+  EXPECT_EQ(greeted_name(s), "д");
+}
+
+// Bytes that are no UTF-8 character (an overlong form, a stray
+// continuation) are each one U+FFFD, on the screen and in the line alike:
+// erases take back what shows, and never the prompt.
+TEST(Utf8Keys, BytesThatAreNoCharacterAreOneReplacementEach) {
+  Terminal s(in_locale(kUtf8));
+  await_key_mode(s);
+  s.send("A\xc0\xaf\xa9" "B");
+  settle(s);
+  EXPECT_EQ(s.row(1), kNamePrompt + "A\uFFFD\uFFFD\uFFFD" "B");
+  s.send("\x7f\x7f");
+  settle(s);
+  EXPECT_EQ(s.row(1), kNamePrompt + "A\uFFFD\uFFFD");
+  s.send("\x7f\x7f\x7f\x7f");  // two more than there are
+  settle(s);
+  EXPECT_EQ(s.row(1), kNamePrompt);
+  s.send("x\xa9\r");
+  await_text(s, texts::kBottomRule);
+  EXPECT_EQ(greeted_name(s), "x\uFFFD");
+}
+
 TEST(Utf8Keys, TheEchoOfACharacterIsWholeInOneColourSequence) {
   Terminal s(in_locale(kUtf8));
   reach_guessing(s);
@@ -207,7 +240,8 @@ TEST(SequencesOfNoKey, AreReadPastWholeAtTheMenuAndTheNamePrompt) {
 }
 
 // ---------------------------------------------------------------------------
-// No C1 control reaches the terminal from a typed name.
+// No C1 control reaches the terminal from a typed name: a stray 0x9b byte
+// is one U+FFFD on the screen and in the name, U+009B is dropped.
 
 TEST(C1Controls, NeverReachTheTerminal) {
   struct Case {
@@ -229,7 +263,7 @@ TEST(C1Controls, NeverReachTheTerminal) {
         raw.erase(at, c.kept.size());
     }
     EXPECT_EQ(raw.find('\x9b'), std::string::npos) << visible(raw);
-    EXPECT_NE(find_row(s, "Privetstvuy A31mB"), 0) << s.screen_text();
+    EXPECT_NE(find_row(s, "Privetstvuy A\uFFFD" "31mB"), 0) << s.screen_text();
   }
 }
 
