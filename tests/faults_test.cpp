@@ -170,6 +170,13 @@ TEST(OrphanedBackground, EndsAtOnceWithStatusZero) {
   EXPECT_EQ(status, "0");
 }
 
+// A signal that another part of the process handles (with SA_SIGINFO, as
+// libFuzzer's timer) stays its own when the console starts.
+TEST(Terminate, ASignalSomebodyElseHandlesStaysTheirs) {
+  Terminal s(Child{.argv = {TERMINATE_PROGRAM, "own_handler"}});
+  expect_exit_code(s.wait_exit(kWait), 7);
+}
+
 // An exception nobody catches: std::terminate gives the terminal back,
 // says in a line of its own what it was (the program's text stopped in the
 // middle of one), and the program dies of SIGABRT.

@@ -92,12 +92,12 @@ void handle_signal(int sig, void (*handler)(int), int flags, const sigset_t& blo
 void (*handler_of(int sig))(int) {
 #ifdef SERVISY_KERNEL_RESTORER
   KernelAction k{};
-  if (syscall(SYS_rt_sigaction, sig, nullptr, &k, kernel_set_bytes) != 0) return nullptr;
-  return k.flags & SA_SIGINFO ? nullptr : k.handler;
+  if (syscall(SYS_rt_sigaction, sig, nullptr, &k, kernel_set_bytes) != 0) return SIG_ERR;
+  return k.flags & SA_SIGINFO ? SIG_ERR : k.handler;
 #else
   struct sigaction was{};
-  if (sigaction(sig, nullptr, &was) != 0) return nullptr;
-  return was.sa_flags & SA_SIGINFO ? nullptr : was.sa_handler;
+  if (sigaction(sig, nullptr, &was) != 0) return SIG_ERR;
+  return was.sa_flags & SA_SIGINFO ? SIG_ERR : was.sa_handler;
 #endif
 }
 

@@ -22,8 +22,8 @@ void mask_signals(int how, const sigset_t& set, sigset_t* was);
 // Sets a signal's handler (or SIG_DFL), with `flags` and the signals
 // blocked while it runs.
 void handle_signal(int sig, void (*handler)(int), int flags, const sigset_t& blocked);
-// The handler a signal has now; null for one set with SA_SIGINFO (a
-// handler of another kind, somebody else's).
+// The handler a signal has now; SIG_ERR for one set with SA_SIGINFO (a
+// handler of another kind, somebody else's) or one that cannot be read.
 void (*handler_of(int sig))(int);
 // Sends the signal to this process.
 void raise_signal(int sig);
