@@ -1,24 +1,44 @@
 #include "console/line_edit.h"
 
-#include "console/glyph_width.h"
+#include <algorithm>
+
+#include "console/grapheme.h"
 #include "console/utf8.h"
 
 namespace servisy {
 namespace {
 
-// The code point of a whole UTF-8 character of two bytes or more; 0 for
-// anything else (a byte a key).
+// The code point of one typed character: an ASCII byte, or a whole UTF-8
+// character; 0 for any other byte (of a character set of a byte each).
 char32_t code_point(std::string_view character) {
-  return character.size() > 1 && utf8_char_at(character) == character.size() ? utf8_decode(character) : 0;
+  auto lead = static_cast<unsigned char>(character[0]);
+  if (character.size() == 1) return lead < 0x80 ? lead : 0;
+  return utf8_char_at(character) == character.size() ? utf8_decode(character) : 0;
 }
 
-// The last code point of what was typed as one character.
-char32_t last_code_point(std::string_view bytes) {
-  std::size_t start = bytes.size();
-  while (start > 0 && is_continuation(static_cast<unsigned char>(bytes[start - 1]))) --start;
-  if (start == 0) return 0;
-  --start;
-  return code_point(bytes.substr(start));
+// Whether `next` belongs to the character typed last, as one grapheme
+// cluster (a letter and its marks, a flag, an emoji sequence).
+bool belongs_to_last(const LineEdit& line, char32_t next) {
+  if (line.typed.empty() || next == 0) return false;
+  std::string_view bytes = line.typed.back().bytes;
+  Grapheme cluster;
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t n = std::max<std::size_t>(utf8_char_at(bytes.substr(i)), 1);
+    char32_t c = code_point(bytes.substr(i, n));
+    if (c == 0) return false;
+    if (i == 0) cluster = grapheme_start(c);
+    else grapheme_extend(cluster, c);
+    i += n;
+  }
+  return grapheme_extend(cluster, next);
+}
+
+// What shows for a typed character: other control characters show as ^X,
+// as a terminal's own echo shows them; a tab shows as itself.
+std::string echo_of(std::string_view character) {
+  auto c = static_cast<unsigned char>(character[0]);
+  if (character.size() == 1 && c != '\t' && c < 0x20) return {'^', static_cast<char>(c ^ 0x40)};
+  return std::string(character);
 }
 
 bool is_space(const LineEdit::Typed& t) { return t.bytes == " " || t.bytes == "\t"; }
@@ -56,22 +76,22 @@ EditAction edit_line(LineEdit& line, const EditKeys& keys, std::string_view char
     return rub_out(line, count);
   }
   if (line.size + character.size() > line.capacity) return {};
-  // A mark, a skin tone, what follows a joiner: one character with the one
-  // before, seen and erased together.
-  char32_t next = code_point(character);
-  if (next != 0 && !line.typed.empty() && joins_previous(last_code_point(line.typed.back().bytes), next)) {
+  // A mark, a flag's second half, what follows a joiner: one character with
+  // the one before, seen and erased together.
+  if (belongs_to_last(line, code_point(character))) {
     line.typed.back().bytes += character;
     line.size += character.size();
     return {EditStep::echo, std::string(character), 0};
   }
   line.typed.push_back({std::string(character), 0});
   line.size += character.size();
-  // Other control characters join the line and show as ^X, as a terminal's
-  // own echo shows them; a tab shows as itself.
-  if (single && c != '\t' && c < 0x20) {
-    return {EditStep::echo, std::string{'^', static_cast<char>(c ^ 0x40)}, 0};
-  }
-  return {EditStep::echo, std::string(character), 0};
+  return {EditStep::echo, echo_of(character), 0};
+}
+
+std::string line_echo(const LineEdit& line) {
+  std::string echo;
+  for (const auto& t : line.typed) echo += echo_of(t.bytes);
+  return echo;
 }
 
 std::string line_text(const LineEdit& line) {

@@ -49,5 +49,7 @@ EditAction edit_line(LineEdit& line, const EditKeys& keys, std::string_view char
 
 // The characters of the line, as they will be read.
 std::string line_text(const LineEdit& line);
+// The line as its echo shows it.
+std::string line_echo(const LineEdit& line);
 
 }  // namespace servisy

@@ -83,9 +83,6 @@ bool text_is_utf8();
 // In a character set of a byte each: bit n set where the byte 0x80 + n is a
 // character, not a C1 control.
 std::uint32_t c1_glyphs();
-// The cells the screen gives a character, as the C library's width table
-// of the locale has it (-1 for one it does not know).
-int character_width(char32_t c);
 
 // --- The clock ---
 

@@ -2,6 +2,7 @@
 // bytes that show it on a terminal. A platform only presents the result.
 #include "console/screen.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -27,6 +28,10 @@ char out[4096];
 std::size_t out_len = 0;
 constexpr std::size_t block = 512;
 char last_byte = '\n';  // the output's last byte (none yet: as after a line)
+struct {
+  int column = 1, row = 1;
+  long scrolls = 0;  // the model's, then: the row has moved up since by the difference
+} echo_start;           // where the echo of the line being read began
 
 constexpr char release[] = "\x1b[m\x1b[?25h";
 constexpr char hide[] = "\x1b[?25l";
@@ -39,9 +44,12 @@ void add_glyph(std::string& to, char32_t c) {
 // The whole screen from the cells, the cursor where it stands: for a
 // terminal that may show anything now (the shell wrote on it while the
 // program was stopped).
+bool blank(const ScreenCell& c) { return c.glyph == U' ' && c.cluster == 0 && (c.attribute & 0x70) == 0; }
+
+std::string cursor_to(int column, int row) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
+
 std::string redraw() {
   std::string s = "\x1b[m\x1b[H\x1b[2J";
-  auto blank = [](const ScreenCell& c) { return c.glyph == U' ' && c.mark == 0 && (c.attribute & 0x70) == 0; };
   for (int r = 1; r <= ScreenModel::rows; ++r) {
     int last = ScreenModel::columns;
     while (last > 0 && blank(model.at(last, r))) --last;
@@ -56,12 +64,11 @@ std::string redraw() {
         s += sgr_for(cell.attribute, facts.colours);
         in_force = cell.attribute;
       }
-      add_glyph(s, cell.glyph);
-      if (cell.mark) add_glyph(s, cell.mark);
+      for (char32_t point : model_cluster(model, cell)) add_glyph(s, point);
     }
     s += sgr_reset;
   }
-  s += "\x1b[" + std::to_string(model.row) + ";" + std::to_string(model.column) + "H";
+  s += cursor_to(model.column, model.row);
   if (!cursor_visible) s += hide;
   return s;
 }
@@ -204,8 +211,53 @@ void put_stdout(std::string_view text) { put_text(text, Flow::standard_output); 
 
 int put_echo(std::string_view text) { return put_text(text, Flow::standard_output); }
 
-void put_rub_out(int cells) {
+void put_echo_start() { echo_start = {model.column, model.row, model.scrolls}; }
+
+namespace {
+
+// The echo written again from where it began, its old cells blanked: right
+// on a terminal that drew some cluster at another width than the model's.
+void write_echo_again(int start_row, std::string_view echo) {
+  const int old_column = model.column, old_row = model.row;
+  for (int r = start_row, c = echo_start.column; r < old_row || (r == old_row && c < old_column);) {
+    model.at(c, r) = {U' ', 0x07, 0};
+    if (++c > ScreenModel::columns) {
+      c = 1;
+      ++r;
+    }
+  }
+  model.open = {};
+  model_goto(model, echo_start.column, start_row);
+  add(cursor_to(echo_start.column, start_row));
+  put_text(echo, Flow::standard_output);
+  // What is left of the old echo goes, from where the terminal's own
+  // drawing of the new one ended (its cursor, saved and given back) to the
+  // ends of the old one's rows, where they hold nothing else.
+  add("\x1b" "7");
+  for (int r = model.row; r <= old_row; ++r) {
+    int from = r == model.row ? model.column : 1;
+    if (r != model.row) add(cursor_to(1, r));
+    bool rest_blank = true;
+    for (int c = from; c <= ScreenModel::columns; ++c) rest_blank = rest_blank && blank(model.at(c, r));
+    if (rest_blank) {
+      add("\x1b[K");
+    } else {
+      int to = r == old_row ? old_column - 1 : ScreenModel::columns;
+      add(std::string(static_cast<std::size_t>(std::max(0, to - from + 1)), ' '));
+    }
+  }
+  add("\x1b" "8");
+}
+
+}  // namespace
+
+void put_rub_out(int cells, std::string_view echo) {
   follow_resize();
+  const int start_row = echo_start.row - static_cast<int>(model.scrolls - echo_start.scrolls);
+  if (cells > 0 && facts.escapes && facts.wraps && start_row >= 1) {
+    write_echo_again(start_row, echo);
+    return;
+  }
   for (; cells > 0; --cells) {
     bool up = model_rub_out(model, 0x07);
     if (up && facts.escapes && facts.wraps) {

@@ -20,8 +20,13 @@ void put_stdout(std::string_view text);
 // The echo of a line read: standard-output text; returns how many cells it
 // moved the cursor on (wrapping counts), so that it can be rubbed out.
 int put_echo(std::string_view text);
-// Rubs out the last `cells` cells before the cursor, back across a wrap.
-void put_rub_out(int cells);
+// The echo of a line read begins where the cursor stands now.
+void put_echo_start();
+// Rubs out the last `cells` cells of the echo, back across a wrap. On a
+// terminal the echo is written again from where it began instead (`echo`
+// is what is left of it), so that the screen shows what was read however
+// wide the terminal drew each character.
+void put_rub_out(int cells, std::string_view echo);
 void put_clear();
 void put_goto(int column, int row);
 void put_cursor(bool visible);

@@ -2,42 +2,109 @@
 
 #include <algorithm>
 
-#include "console/glyph_width.h"
 #include "console/utf8.h"
 
 namespace servisy {
 
-Placed model_put(ScreenModel& s, char32_t glyph, unsigned char attribute) {
-  const int width = glyph_width(glyph);
-  if (width == 0) {
-    // with the character before the cursor, or nothing at the top left
-    int col = s.column - 1, row = s.row;
-    if (col < 1) {
-      if (row == 1) return {};
-      col = ScreenModel::columns;
-      --row;
+namespace {
+
+// Appends a code point to a cell's cluster.
+void add_to_cluster(ScreenModel& s, ScreenCell& cell, char32_t c) {
+  if (cell.cluster == 0) {
+    // Stale entries (their cells written over) are dropped when they pile up.
+    if (s.clusters.size() >= ScreenModel::columns * ScreenModel::rows) {
+      std::vector<std::u32string> kept;
+      for (ScreenCell& held : s.cells) {
+        if (held.cluster == 0) continue;
+        kept.push_back(std::move(s.clusters[held.cluster - 1]));
+        held.cluster = static_cast<std::uint32_t>(kept.size());
+      }
+      s.clusters = std::move(kept);
     }
-    if (s.at(col, row).glyph == 0 && col > 1) --col;  // the right half of a wide one
-    if (s.at(col, row).mark == 0) s.at(col, row).mark = glyph;
+    s.clusters.emplace_back();
+    cell.cluster = static_cast<std::uint32_t>(s.clusters.size());
+  }
+  s.clusters[cell.cluster - 1] += c;
+}
+
+// The cell before the cursor (the left half of a wide one), or none at the
+// top left.
+ScreenCell* cell_before_cursor(ScreenModel& s) {
+  int col = s.column - 1, row = s.row;
+  if (col < 1) {
+    if (row == 1) return nullptr;
+    col = ScreenModel::columns;
+    --row;
+  }
+  if (s.at(col, row).glyph == 0 && col > 1) --col;
+  return &s.at(col, row);
+}
+
+bool cursor_after_open(const ScreenModel& s) {
+  return s.open.row != 0 && s.column == s.open.after_column && s.row == s.open.after_row;
+}
+
+}  // namespace
+
+std::u32string model_cluster(const ScreenModel& s, const ScreenCell& cell) {
+  if (cell.glyph == 0) return {};
+  std::u32string text(1, cell.glyph);
+  if (cell.cluster != 0) text += s.clusters[cell.cluster - 1];
+  return text;
+}
+
+Placed model_put(ScreenModel& s, char32_t glyph, unsigned char attribute) {
+  if (cursor_after_open(s)) {
+    Grapheme& g = s.open.grapheme;
+    const int was = g.width;
+    if (grapheme_extend(g, glyph)) {
+      ScreenCell& cell = s.at(s.open.column, s.open.row);
+      add_to_cluster(s, cell, glyph);
+      // grown to two cells, where the row has room for the second
+      if (was == 1 && g.width == 2 && s.open.column < ScreenModel::columns && s.column == s.open.column + 1) {
+        s.at(s.column, s.row) = {0, cell.attribute, 0};
+        Placed placed{1, false, false};
+        if (s.column < ScreenModel::columns) {
+          ++s.column;
+        } else {
+          s.column = 1;
+          model_line_feed(s);
+          placed.wrapped_after = true;
+        }
+        s.open.after_column = s.column;
+        s.open.after_row = s.row;
+        return placed;
+      }
+      if (was != g.width) g.width = was;  // the cell stays as wide as it is
+      return {};
+    }
+  }
+  Grapheme g = grapheme_start(glyph);
+  if (g.width == 0) {
+    // with the character before the cursor, or nothing at the top left
+    if (ScreenCell* cell = cell_before_cursor(s)) add_to_cluster(s, *cell, glyph);
     return {};
   }
   Placed placed;
-  if (width == 2 && s.column == ScreenModel::columns) {
+  if (g.width == 2 && s.column == ScreenModel::columns) {
     s.column = 1;
     model_line_feed(s);
     placed.wrapped_before = true;
     placed.cells = 1;
   }
+  s.open = {g, s.column, s.row, 0, 0};
   s.at(s.column, s.row) = {glyph, attribute, 0};
-  if (width == 2) s.at(s.column + 1, s.row) = {0, attribute, 0};
-  placed.cells += width;
-  if (s.column + width <= ScreenModel::columns) {
-    s.column += width;
+  if (g.width == 2) s.at(s.column + 1, s.row) = {0, attribute, 0};
+  placed.cells += g.width;
+  if (s.column + g.width <= ScreenModel::columns) {
+    s.column += g.width;
   } else {
     s.column = 1;
     model_line_feed(s);
     placed.wrapped_after = true;
   }
+  s.open.after_column = s.column;
+  s.open.after_row = s.row;
   return placed;
 }
 
@@ -48,6 +115,12 @@ void model_line_feed(ScreenModel& s) {
   }
   std::copy(s.cells.begin() + ScreenModel::columns, s.cells.end(), s.cells.begin());
   std::fill(s.cells.end() - ScreenModel::columns, s.cells.end(), ScreenCell{});
+  ++s.scrolls;
+  // the open cluster moves up with its row
+  if (s.open.row != 0) {
+    --s.open.row;
+    --s.open.after_row;
+  }
 }
 
 void model_carriage_return(ScreenModel& s) { s.column = 1; }
@@ -58,6 +131,8 @@ void model_tab(ScreenModel& s) { s.column = std::min(ScreenModel::columns, (s.co
 
 void model_clear(ScreenModel& s, unsigned char attribute) {
   s.cells.fill({U' ', attribute});
+  s.clusters.clear();
+  s.open = {};
   s.column = s.row = 1;
 }
 

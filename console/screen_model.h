@@ -7,17 +7,23 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "console/grapheme.h"
 
 namespace servisy {
 
-// A wide character takes two cells: its glyph stands in the left one, and
-// the right one holds 0. A mark written after a character (a combining
-// accent) is kept with the cell it belongs to, the first one only.
+// A cell holds one character as a person sees it (a grapheme cluster: a
+// letter and its marks, a flag, an emoji sequence). A wide one takes two
+// cells: it stands in the left one, and the right one's glyph is 0.
 struct ScreenCell {
-  char32_t glyph = U' ';
+  char32_t glyph = U' ';  // the cluster's first code point
   unsigned char attribute = 0x07;
-  char32_t mark = 0;
+  // the cluster's other code points, as the number of their entry in the
+  // model's `clusters` (from 1); 0 where there are none
+  std::uint32_t cluster = 0;
 };
 
 struct ScreenModel {
@@ -26,6 +32,16 @@ struct ScreenModel {
   std::array<ScreenCell, columns * rows> cells{};
   int column = 1;  // 1..80
   int row = 1;     // 1..25
+  std::vector<std::u32string> clusters;  // what cells name; stale entries are dropped now and then
+  long scrolls = 0;  // how often the screen has scrolled up a row
+
+  // The cluster written last, while the cursor stands right after it:
+  // what is written next may belong to it (a flag's second half, a mark).
+  struct Open {
+    Grapheme grapheme;
+    int column = 0, row = 0;              // its cell; row 0: none open
+    int after_column = 0, after_row = 0;  // the cursor after it
+  } open;
 
   ScreenCell& at(int col, int r) { return cells[static_cast<std::size_t>((r - 1) * columns + col - 1)]; }
   const ScreenCell& at(int col, int r) const {
@@ -41,9 +57,13 @@ struct Placed {
   bool wrapped_before = false;
   bool wrapped_after = false;
 };
-// Writes a character at the cursor and moves it on by the character's
-// width; a zero-width one joins the cell before the cursor.
+// Writes a code point at the cursor: one that belongs to the cluster just
+// written joins its cell (and a flag's second half or VS16 may widen it to
+// two cells); one that begins a cluster moves the cursor on by its width,
+// but a zero-width one joins the cell before the cursor.
 Placed model_put(ScreenModel& screen, char32_t glyph, unsigned char attribute);
+// The code points of the cluster in a cell (empty for a wide one's right half).
+std::u32string model_cluster(const ScreenModel& screen, const ScreenCell& cell);
 // One row down in the same column; below row 25 the screen scrolls up.
 void model_line_feed(ScreenModel& screen);
 void model_carriage_return(ScreenModel& screen);

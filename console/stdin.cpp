@@ -54,6 +54,7 @@ bool fill_from_pipe() {
 bool fill_from_keyboard() {
   LineEdit edit;
   edit.capacity = sizeof line - 1;
+  put_echo_start();
   for (;;) {
     std::optional<TypedKey> key = read_key();
     if (!key) {  // the terminal went away: what was typed is all there is
@@ -68,7 +69,7 @@ bool fill_from_keyboard() {
     EditAction a = edit_line(edit, edit_keys, character);
     switch (a.step) {
       case EditStep::echo: edit.typed.back().cells += put_echo(a.echo); break;
-      case EditStep::rub_out: put_rub_out(a.cells); break;
+      case EditStep::rub_out: put_rub_out(a.cells, line_echo(edit)); break;
       case EditStep::line_end:
         if (character == "\r") enter_came_as_cr();
         put_echo("\n");

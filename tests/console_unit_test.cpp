@@ -5,7 +5,6 @@
 
 #include <cfloat>
 #include <climits>
-#include <clocale>
 
 #include <cmath>
 #include <cstdlib>
@@ -609,10 +608,8 @@ struct Typed {
   EditStep last;
 };
 
-// Feeds the characters one at a time, each echo taking one cell a byte; the
-// width table is the UTF-8 one.
+// Feeds the characters one at a time, each echo taking one cell a byte.
 Typed edit(const std::vector<std::string>& characters, const EditKeys& keys = {}, std::size_t capacity = 511) {
-  std::setlocale(LC_CTYPE, "C.UTF-8");
   LineEdit line;
   line.capacity = capacity;
   Typed t{"", "", EditStep::ignored};
@@ -660,6 +657,23 @@ TEST(LineEditing, EachCharacterDoesWhatTheTerminalsOwnEditingWould) {
       {"a mark goes with its letter", {"a", "e", "\u0301", "\x7f"}, "a", "ae\u0301<3>", EditStep::rub_out},
       {"marks after a letter", {"e", "\u0301", "\u0323", "\x7f"}, "", "e\u0301\u0323<5>", EditStep::rub_out},
       {"a skin tone with its emoji", {"a", "👍", "🏽", "\x7f"}, "a", "a👍🏽<8>", EditStep::rub_out},
+      {"the darkest skin tone too", {"👋", "🏿", "\x7f"}, "", "👋🏿<8>", EditStep::rub_out},
+      {"a flag is one", {"a", "🇷", "🇺", "\x7f"}, "a", "a🇷🇺<8>", EditStep::rub_out},
+      {"two flags are two", {"🇷", "🇺", "🇫", "🇷", "\x7f"}, "🇷🇺", "🇷🇺🇫🇷<8>", EditStep::rub_out},
+      {"a flag of a tag sequence is one", {"🏴", "\U000E0067", "\U000E0062", "\U000E007F", "\x7f"}, "",
+       "🏴\U000E0067\U000E0062\U000E007F<16>", EditStep::rub_out},
+      {"a family is one", {"👩", "\u200d", "👩", "\u200d", "👧", "\x7f"}, "", "👩\u200d👩\u200d👧<18>",
+       EditStep::rub_out},
+      {"the rainbow flag is one", {"🏳", "\ufe0f", "\u200d", "🌈", "\x7f"}, "", "🏳\ufe0f\u200d🌈<14>",
+       EditStep::rub_out},
+      {"a heart with VS16 is one", {"x", "❤", "\ufe0f", "\x7f"}, "x", "x❤\ufe0f<6>", EditStep::rub_out},
+      {"Hangul jamo are one syllable", {"ᄀ", "ᅡ", "ᆨ", "\x7f"}, "", "각<9>", EditStep::rub_out},
+      {"a syllable then a letter", {"가", "ᆨ", "a", "\x7f"}, "각", "각a<1>", EditStep::rub_out},
+      {"a Devanagari conjunct is one", {"क", "\u094d", "ष", "\x7f"}, "", "क\u094dष<9>", EditStep::rub_out},
+      {"a conjunct through a joiner too", {"क", "\u094d", "\u200d", "ष", "\x7f"}, "", "क\u094d\u200dष<12>",
+       EditStep::rub_out},
+      {"two consonants without a virama are two", {"क", "ष", "\x7f"}, "क", "कष<3>", EditStep::rub_out},
+      {"a mark after a control starts anew", {"\x01", "\u0301", "\x7f"}, "\x01", "^A\u0301<2>", EditStep::rub_out},
       {"joined emoji are one", {"👩", "\u200d", "💻", "\x7f"}, "", "👩\u200d💻<11>", EditStep::rub_out},
       {"two emoji are two", {"👩", "💻", "\x7f"}, "👩", "👩💻<4>", EditStep::rub_out},
       {"a mark on nothing stays itself", {"\u0301", "\x7f"}, "", "\u0301<2>", EditStep::rub_out},
@@ -774,10 +788,16 @@ TEST(ScreenModel, WriteTellsHowFarTheCursorMoved) {
       {"a wide character is two", 1, "日本", 4, 5, 1},
       {"an emoji is two", 1, "😀", 2, 3, 1},
       {"a mark is none", 1, "e\u0301", 1, 2, 1},
+      {"a flag is two", 1, "🇷🇺", 2, 3, 1},
+      {"two flags are four", 1, "🇷🇺🇫🇷", 4, 5, 1},
+      {"a lone regional indicator is one", 1, "🇷a", 2, 3, 1},
+      {"VS16 makes a heart an emoji", 1, "❤\ufe0f", 2, 3, 1},
+      {"VS16 after a letter changes nothing", 1, "a\ufe0f", 1, 2, 1},
+      {"a joined sequence takes its first one's", 1, "👩\u200d💻", 2, 3, 1},
+      {"a flag in column 80 stays one cell", 80, "🇷🇺", 1, 1, 2},
       {"a wide character in 79 and 80", 79, "日", 2, 1, 2},
       {"a wide character in 80 goes whole to the next row", 80, "日", 3, 3, 2},
   };
-  std::setlocale(LC_CTYPE, "C.UTF-8");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScreenModel screen;
@@ -793,14 +813,13 @@ TEST(ScreenModel, WriteTellsHowFarTheCursorMoved) {
 // left and 0 on the right, the mark with the character it follows, also
 // across the wrap and on a wide one.
 TEST(ScreenModel, WideCharactersTakeTwoCellsAndMarksJoinTheCellBefore) {
-  std::setlocale(LC_CTYPE, "C.UTF-8");
   ScreenModel s;
   s.column = 78;
   model_write(s, "e\u0301日\u0308語", Flow::standard_output, 0x07, true, [](const TextStep&) {});
   EXPECT_EQ(s.at(78, 1).glyph, U'e');
-  EXPECT_EQ(s.at(78, 1).mark, U'\u0301');
+  EXPECT_EQ(model_cluster(s, s.at(78, 1)), U"e\u0301");
   EXPECT_EQ(s.at(79, 1).glyph, U'日');
-  EXPECT_EQ(s.at(79, 1).mark, U'\u0308');
+  EXPECT_EQ(model_cluster(s, s.at(79, 1)), U"日\u0308");
   EXPECT_EQ(s.at(80, 1).glyph, 0u);
   EXPECT_EQ(s.at(1, 2).glyph, U'語');
   EXPECT_EQ(s.at(2, 2).glyph, 0u);
@@ -811,7 +830,7 @@ TEST(ScreenModel, WideCharactersTakeTwoCellsAndMarksJoinTheCellBefore) {
   std::vector<bool> wrapped_before;
   model_write(t, "a\u0301日", Flow::standard_output, 0x07, true,
               [&](const TextStep& step) { wrapped_before.push_back(step.wrapped_before); });
-  EXPECT_EQ(t.at(80, 1).mark, U'\u0301');
+  EXPECT_EQ(model_cluster(t, t.at(80, 1)), U"a\u0301");
   EXPECT_EQ(t.at(1, 2).glyph, U'日');
   EXPECT_EQ(wrapped_before, (std::vector<bool>{false, false, false}));
   ScreenModel u;
@@ -820,6 +839,37 @@ TEST(ScreenModel, WideCharactersTakeTwoCellsAndMarksJoinTheCellBefore) {
   model_write(u, "日", Flow::standard_output, 0x07, true,
               [&](const TextStep& step) { wrapped_before.push_back(step.wrapped_before); });
   EXPECT_EQ(wrapped_before, (std::vector<bool>{true}));
+}
+
+// A cell holds a whole cluster, however it arrives: a flag's halves in two
+// writes fill two cells, a third regional indicator begins a flag of its
+// own, a move of the cursor in between keeps them apart.
+TEST(ScreenModel, ACellHoldsAWholeCluster) {
+  auto nothing = [](const TextStep&) {};
+  ScreenModel s;
+  EXPECT_EQ(model_write(s, "🇷", Flow::standard_output, 0x07, true, nothing), 1);
+  EXPECT_EQ(model_write(s, "🇺", Flow::standard_output, 0x07, true, nothing), 1) << "the flag grows to two cells";
+  model_write(s, "🇫👩\u200d👩\u200d👧", Flow::standard_output, 0x07, true, nothing);
+  EXPECT_EQ(model_cluster(s, s.at(1, 1)), U"🇷🇺");
+  EXPECT_EQ(s.at(2, 1).glyph, 0u);
+  EXPECT_EQ(model_cluster(s, s.at(3, 1)), U"🇫");
+  EXPECT_EQ(model_cluster(s, s.at(4, 1)), U"👩\u200d👩\u200d👧");
+  EXPECT_EQ(s.column, 6);
+  ScreenModel t;
+  model_write(t, "🇷\r🇺", Flow::standard_output, 0x07, true, nothing);
+  EXPECT_EQ(model_cluster(t, t.at(1, 1)), U"🇺") << "written over, not joined";
+  // a cluster in column 80 row 25 scrolls up with its row and still joins
+  ScreenModel u;
+  u.column = 80;
+  u.row = 25;
+  model_write(u, "🏳\ufe0f\u200d🌈", Flow::standard_output, 0x07, true, nothing);
+  EXPECT_EQ(model_cluster(u, u.at(80, 24)), U"🏳\ufe0f\u200d🌈");
+  // clusters written over and over leave no heap of stale ones
+  ScreenModel v;
+  for (int i = 0; i < 10000; ++i) model_write(v, "\re\u0301", Flow::standard_output, 0x07, true, nothing);
+  model_write(v, "\ra\u0308", Flow::standard_output, 0x07, true, nothing);
+  EXPECT_LE(v.clusters.size(), std::size_t{ScreenModel::columns * ScreenModel::rows});
+  EXPECT_EQ(model_cluster(v, v.at(1, 1)), U"a\u0308");
 }
 
 }  // namespace

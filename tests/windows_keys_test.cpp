@@ -4,15 +4,12 @@
 // against the C library's.
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "console/keys.h"
 #include "console/utf8.h"
 #include "console/windows/key_bytes.h"
-#include "console/windows/widths.h"
 
 namespace servisy {
 namespace {
@@ -144,23 +141,6 @@ TEST(Utf8, AppendIsTheInverseOfDecode) {
   utf8_append(none, 0xd800);
   utf8_append(none, 0x110000);
   EXPECT_EQ(none, "") << "a surrogate, a value past U+10FFFF";
-}
-
-// The Windows build's table gives every code point the cells the C
-// library gives it here: made by tools/widths, it must be made again when
-// the C library's table changes.
-TEST(WindowsWidths, AreTheCLibrarysOwn) {
-  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-  int wrong = 0;
-  for (char32_t c = 0; c <= 0x10ffff; ++c) {
-    int w = ::wcwidth(static_cast<wchar_t>(c));
-    if (table_width(c) != (w < 0 ? 1 : w) && ++wrong <= 5)
-      ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << ": " << table_width(c) << " against " << w;
-  }
-  EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(table_width(U'語'), 2);
-  EXPECT_EQ(table_width(U'\x301'), 0);
-  EXPECT_EQ(table_width(U'a'), 1);
 }
 
 }  // namespace

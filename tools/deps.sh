@@ -16,8 +16,9 @@ build="cmake g++ make pkg-config"
 web="emscripten node-acorn chromium nodejs"
 # mingw-w64 builds the Windows program (make windows), wine runs its tests.
 windows="cmake make g++-mingw-w64-x86-64 wine wine64"
-# locales: the charmaps the tests make single-byte locales from.
-test="$build libgtest-dev libvterm-dev faketime locales dpkg-dev man-db desktop-file-utils lintian strace tmux openssh-server openssh-client $web $windows"
+# locales: the charmaps the tests make single-byte locales from;
+# unicode-data: the database the Unicode table is made from and checked against.
+test="$build libgtest-dev libvterm-dev faketime locales unicode-data dpkg-dev man-db desktop-file-utils lintian strace tmux openssh-server openssh-client $web $windows"
 bench="$build libvterm-dev $web"
 fuzz="cmake make clang libclang-rt-14-dev"
 ci="$test $fuzz valgrind g++-11"

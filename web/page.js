@@ -47,8 +47,8 @@ function type(bytes) {
 
 // What the program's console (console/web/page.cpp) calls.
 const page = {
-  show(cells, column, row, cursorVisible, newBells) {
-    announce(screen.draw(cells, column, row, cursorVisible));
+  show(cells, clusters, column, row, cursorVisible, newBells) {
+    announce(screen.draw(cells, clusters, column, row, cursorVisible));
     if (newBells > 0) {
       bells += newBells;
       screenElement.dataset.bells = bells;

@@ -5,16 +5,24 @@ const columns = 80;
 const rows = 25;
 
 // Each cell is three words: the glyph (0 in the right half of a wide one),
-// the attribute, and a mark that goes with the glyph (0 for none).
+// the attribute, and where the rest of its cluster (the marks, a flag's
+// second half, an emoji sequence) starts in `clusters`, from 1 (0 for none).
+// Each rest there ends with 0.
 const words = 3;
 
+function cellText(cells, clusters, i) {
+  let text = String.fromCodePoint(cells[i]);
+  for (let k = cells[i + 2] - 1; cells[i + 2] && clusters[k]; ++k) text += String.fromCodePoint(clusters[k]);
+  return text;
+}
+
 // The spans of one row: runs of cells with the same attribute.
-function rowSpans(cells, r) {
+function rowSpans(cells, clusters, r) {
   const runs = [];
   for (let c = 0; c < columns; ++c) {
     const i = (r * columns + c) * words;
     if (cells[i] === 0) continue;  // drawn by the wide glyph to its left
-    const glyph = String.fromCodePoint(cells[i]) + (cells[i + 2] ? String.fromCodePoint(cells[i + 2]) : '');
+    const glyph = cellText(cells, clusters, i);
     const attribute = cells[i + 1] & 0xff;
     const last = runs[runs.length - 1];
     if (last && last.attribute === attribute) last.text += glyph;
@@ -75,10 +83,10 @@ export function createScreen(root) {
   window.visualViewport?.addEventListener('resize', fit);
 
   // Returns each row's text, its blank end left off.
-  function draw(cells, column, row, cursorVisible) {
+  function draw(cells, clusters, column, row, cursorVisible) {
     const texts = [];
     for (let r = 0; r < rows; ++r) {
-      const runs = rowSpans(cells, r);
+      const runs = rowSpans(cells, clusters, r);
       texts.push(runs.map((run) => run.text).join('').trimEnd());
       const key = runs.map((run) => `${run.attribute}:${run.text}`).join('\0');
       if (key === drawn[r]) continue;

@@ -16,13 +16,6 @@
 namespace servisy {
 namespace {
 
-// UTF-8 where the locale says nothing, with the C library's character
-// functions set for it (its widths) where a UTF-8 locale is there.
-bool utf8_where_valid() {
-  std::setlocale(LC_CTYPE, "C.UTF-8");
-  return true;
-}
-
 bool same_file(int a, int b) {
   struct stat sa{}, sb{};
   return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -54,11 +47,11 @@ bool screen_present(std::string_view bytes, const ScreenShown&) { return termina
 // names another character set keeps a byte a character.
 bool text_is_utf8() {
   // unset, LANG=C, or a locale the machine lacks: cron, ssh, containers
-  if (!std::setlocale(LC_CTYPE, "")) return utf8_where_valid();
+  if (!std::setlocale(LC_CTYPE, "")) return true;
   const char* set = nl_langinfo(CODESET);
-  if (!set) return utf8_where_valid();
+  if (!set) return true;
   if (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0) return true;
-  return std::strcmp(set, "ANSI_X3.4-1968") == 0 && utf8_where_valid();
+  return std::strcmp(set, "ANSI_X3.4-1968") == 0;
 }
 
 // The locale's own word on each byte of 0x80 to 0x9F (text_is_utf8 has set
@@ -73,7 +66,5 @@ std::uint32_t c1_glyphs() {
   }
   return glyphs;
 }
-
-int character_width(char32_t c) { return ::wcwidth(static_cast<wchar_t>(c)); }
 
 }  // namespace servisy

@@ -10,7 +10,6 @@
 
 #include "console/platform.h"
 #include "console/windows/terminal.h"
-#include "console/windows/widths.h"
 
 namespace servisy {
 namespace {
@@ -31,7 +30,7 @@ constexpr DWORD blink_half_ms = 535;
 // which it has not: blinking text is drawn and blanked in turn. A wide
 // character's two cells are marked as its halves; one beyond U+FFFF does
 // not fit a cell and shows as U+FFFD.
-CHAR_INFO console_cell(const ScreenCell& cell, const ScreenCell* left) {
+CHAR_INFO console_cell(const ScreenCell& cell, const ScreenCell* left, const ScreenCell* right) {
   CHAR_INFO out{};
   WORD attribute = plain ? 0x07 : static_cast<WORD>(cell.attribute & 0x7f);
   if ((cell.attribute & 0x80) && !blink_lit) {
@@ -43,7 +42,7 @@ CHAR_INFO console_cell(const ScreenCell& cell, const ScreenCell* left) {
   if (glyph == 0 && left) {  // the right half of a wide character
     glyph = left->glyph;
     attribute |= COMMON_LVB_TRAILING_BYTE;
-  } else if (glyph != 0 && table_width(glyph) == 2) {
+  } else if (glyph != 0 && right && right->glyph == 0) {
     attribute |= COMMON_LVB_LEADING_BYTE;
   }
   out.Char.UnicodeChar = glyph > 0xffff ? L'\xfffd' : glyph < 0x20 ? L' ' : static_cast<WCHAR>(glyph);
@@ -56,7 +55,8 @@ bool draw_cells(const OutputTaken& out, const ScreenModel& model) {
   for (int r = 1; r <= ScreenModel::rows; ++r)
     for (int c = 1; c <= ScreenModel::columns; ++c)
       cells[static_cast<std::size_t>((r - 1) * ScreenModel::columns + c - 1)] =
-          console_cell(model.at(c, r), c > 1 ? &model.at(c - 1, r) : nullptr);
+          console_cell(model.at(c, r), c > 1 ? &model.at(c - 1, r) : nullptr,
+                       c < ScreenModel::columns ? &model.at(c + 1, r) : nullptr);
   SMALL_RECT region{out.origin.X, out.origin.Y, static_cast<SHORT>(out.origin.X + ScreenModel::columns - 1),
                     static_cast<SHORT>(out.origin.Y + ScreenModel::rows - 1)};
   return WriteConsoleOutputW(out.handle, cells.data(), {ScreenModel::columns, ScreenModel::rows}, {0, 0}, &region);
@@ -133,8 +133,5 @@ bool screen_present(std::string_view bytes, const ScreenShown& shown) {
 // as UTF-8.
 bool text_is_utf8() { return true; }
 std::uint32_t c1_glyphs() { return 0; }
-
-// The C library here has no width table: the one made of glibc's.
-int character_width(char32_t c) { return table_width(c); }
 
 }  // namespace servisy

@@ -471,7 +471,7 @@ describe('the program in the page', { concurrency: 4 }, () => {
 // Text inserted as input methods insert it goes to the page that has the
 // focus: one page at a time, each brought to the front first.
 describe('text that input methods and keyboards insert', () => {
-  it('wide characters and emoji take two cells, marks none, and one Backspace takes back one of each', () =>
+  it('wide characters, emoji and flags take two cells, marks none, and one Backspace takes back one of each', () =>
     withSession({}, async (page) => {
       await page.bringToFront();
       const backspace = async (n) => { for (let i = 0; i < n; ++i) await page.keyboard.press('Backspace'); };
@@ -494,8 +494,17 @@ describe('text that input methods and keyboards insert', () => {
       await page.keyboard.sendCharacter('X');
       await waitForRow(page, texts.namePrompt + '😀😁X');
       assert.equal((await cursorOf(page)).column, prompt + 5);
+      // a flag and a family, each one cell pair and one Backspace
+      await backspace(3);
+      await page.keyboard.sendCharacter('a🇷🇺👩\u200d👩\u200d👧');
+      await waitForRow(page, texts.namePrompt + 'a🇷🇺👩\u200d👩\u200d👧');
+      assert.equal((await cursorOf(page)).column, prompt + 5);
+      await backspace(1);
+      await page.keyboard.sendCharacter('X');
+      await waitForRow(page, texts.namePrompt + 'a🇷🇺X');
+      assert.equal((await cursorOf(page)).column, prompt + 4);
       await page.keyboard.press('Enter');
-      await waitForRow(page, texts.greeting('😀😁X'));
+      await waitForRow(page, texts.greeting('a🇷🇺X'));
     }));
 
   it('text an input method composes counts once committed, with no tap first', () =>
