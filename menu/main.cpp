@@ -1,3 +1,7 @@
 #include "menu/menu.h"
+#include "menu/options.h"
 
-int main() { return servisy::run(); }
+int main(int argc, char** argv) {
+  if (auto status = servisy::answer_options(argc, argv)) return *status;
+  return servisy::run();
+}

@@ -9,6 +9,7 @@
 
 #include "expect.h"
 #include "generator_model.h"
+#include "pty_terminal.h"
 #include "run_piped.h"
 #include "texts.h"
 
@@ -110,3 +111,44 @@ TEST(Scripted, AWholeSessionGivesExactlyTheDialogue) {
 }
 
 }  // namespace
+
+// --help and --version answer on standard output and end with 0, with no
+// game and nothing done to the terminal; any other argument is ignored.
+TEST(Scripted, HelpAndVersionAreAnsweredWithoutAGame) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string starts_with;
+  };
+  const std::string version = std::string("servisy ") + SERVISY_VERSION + "\n";
+  const Case cases[] = {
+      {{"--help"}, "Usage: servisy [--help | --version]\n"},
+      {{"--version"}, version},
+      {{"-x", "--version", "--help"}, version},
+      {{"--helpme"}, texts::kNamePrompt},
+      {{"Ivan"}, texts::kNamePrompt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    std::vector<std::string> argv{SERVISY_BINARY};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    harness::PipedRun run = harness::run_piped("", {.child = {.argv = argv, .faketime = texts::kFrozenClock}});
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.output.substr(0, c.starts_with.size()), c.starts_with);
+    if (c.starts_with == version) {
+      EXPECT_EQ(run.output, version);
+    }
+    expect_exit_code(run.status, 0);
+  }
+  // an answer nobody can read is a failure
+  harness::PipedRun closed = harness::run_piped(
+      "", {.child = harness::shell("exec '" SERVISY_BINARY "' --version >&-")});
+  expect_exit_code(closed.status, 1);
+  // in a terminal: the answer, and the terminal's modes as they were
+  harness::Terminal s({.argv = {SERVISY_BINARY, "--help"}});
+  std::optional<int> status = s.wait_exit();
+  ASSERT_TRUE(status);
+  expect_exit_code(*status, 0);
+  EXPECT_EQ(s.raw().find('\x1b'), std::string::npos) << "no escape sequence";
+  EXPECT_NE(s.screen_text().find("man 6 servisy"), std::string::npos) << s.screen_text();
+  expect_same_modes(s.modes_before(), s.slave_modes());
+}
