@@ -3,7 +3,7 @@
 # only the quick ones (not the page, the packages or the injected faults).
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test check test-tree deps web windows web-screenshot fuzz deb bench bench-timer bench-build screenshot clean
+.PHONY: all build run test check test-tree deps web windows cross web-screenshot fuzz deb bench bench-timer bench-build screenshot clean
 
 all: build
 
@@ -29,10 +29,11 @@ test: test-tree
 	ctest --test-dir build-test --output-on-failure --no-tests=error -j $(JOBS)
 
 # The tests' labels: page (the site in a browser), packaging, faults
-# (strace), windows (the Windows build under wine).
+# (strace), windows (the Windows build under wine), cross (other
+# architectures under qemu-user).
 check: test-tree
 	cmake --build build-test -j $(JOBS)
-	ctest --test-dir build-test --output-on-failure --no-tests=error -j $(JOBS) --label-exclude 'page|packaging|faults|windows'
+	ctest --test-dir build-test --output-on-failure --no-tests=error -j $(JOBS) --label-exclude 'page|packaging|faults|windows|cross'
 
 # The site in build-web/site: the program in WebAssembly and the page that
 # shows its screen; and the same in one file, build-web/servisy.html. Debian's emscripten finds its JavaScript optimizer's
@@ -51,6 +52,18 @@ windows:
 	@sh tools/deps.sh windows
 	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(WERROR)
 	cmake --build build-windows -j $(JOBS)
+	cmake -S . -B build-windows32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DSERVISY_WINDOWS_ARCH=i686 -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(WERROR)
+	cmake --build build-windows32 -j $(JOBS)
+
+# The program for 32-bit x86 and for a big-endian machine (s390x), each in
+# build-<arch>/servisy, statically linked for qemu-user to run.
+CROSS = i686-linux-gnu s390x-linux-gnu
+cross:
+	@sh tools/deps.sh cross
+	@for t in $(CROSS); do \
+	  cmake -S . -B build-$${t%%-*} -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake -DSERVISY_CROSS=$$t -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(WERROR) && \
+	  cmake --build build-$${t%%-*} -j $(JOBS) || exit 1; \
+	done
 
 # Each fuzz target runs for FUZZ_SECONDS and stops on the first crash, leak
 # or sanitizer report.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "expect.h"
+#include "piped_sessions.h"
 #include "pty_terminal.h"
 #include "run_piped.h"
 #include "session.h"
@@ -19,50 +20,28 @@ namespace {
 
 // The program under wine, in the tests' own prefix (made by the
 // windows_prefix fixture), on the tests' frozen clock.
-harness::Child under_wine(std::vector<std::pair<std::string, std::string>> env = {}) {
+harness::Child under_wine(std::vector<std::pair<std::string, std::string>> env = {},
+                          const std::string& clock = texts::kFrozenClock) {
   env.insert(env.begin(), {{"WINEPREFIX", WINE_PREFIX}, {"WINEDEBUG", "-all"}, {"LANG", "C.UTF-8"}});
-  return {.argv = {WINE_LOADER, WINDOWS_EXE}, .env = std::move(env), .faketime = texts::kFrozenClock};
+  return {.argv = {WINE_LOADER, WINDOWS_EXE}, .env = std::move(env), .faketime = clock};
 }
-
-struct PipedCase {
-  const char* name;
-  std::string input;
-  std::vector<std::pair<std::string, std::string>> env{};
-};
-
-void PrintTo(const PipedCase& c, std::ostream* out) { *out << c.name; }
 
 class WindowsPiped : public ::testing::TestWithParam<PipedCase> {};
 
-// The same keys through a pipe give the same bytes and the same status:
-// the texts, the date, the random numbers of the same moment, the line
-// ends, the number formats.
+// The same keys through a pipe give the same bytes and the same status.
 TEST_P(WindowsPiped, GivesTheLinuxBuildsBytes) {
   const PipedCase& c = GetParam();
-  harness::PipedRun linux_run = harness::run_piped(c.input, {.child = {.env = c.env, .faketime = texts::kFrozenClock}});
-  harness::PipedRun windows_run = harness::run_piped(c.input, {.child = under_wine(c.env)});
+  harness::PipedRun linux_run = harness::run_piped(c.input, {.child = {.env = c.env, .faketime = c.clock}});
+  harness::PipedRun windows_run = harness::run_piped(c.input, {.child = under_wine(c.env, c.clock)});
   ASSERT_FALSE(windows_run.timed_out);
   ASSERT_TRUE(WIFEXITED(windows_run.status));
   EXPECT_EQ(WEXITSTATUS(windows_run.status), WEXITSTATUS(linux_run.status));
-  EXPECT_EQ(visible(windows_run.output), visible(linux_run.output));
+  EXPECT_EQ(visible(windows_run.output, std::string::npos), visible(linux_run.output, std::string::npos));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, WindowsPiped,
-    ::testing::Values(
-        PipedCase{"every_service", "Ivan\n10\n0\n0\nkk2n\nkk3kkk412.5\n100\nkk7k5"},
-        PipedCase{"guesses_and_cards", "Ivan\n1\n5\n3\n8\nk2\ny\ny\nn\nk5\n"},
-        PipedCase{"cyrillic_name_and_wrong_choices", "Иван Петрович\n7\n0\nx\n5\n"},
-        PipedCase{"calculator_numbers", "Ivan\n4\n-1.5e2\n3\nk4\n0\n7\nk4\nabc\n5\n"},
-        PipedCase{"the_joke_stopped_at_once", "Ivan\n3x\n\n5\n"},
-        PipedCase{"end_of_input_at_the_name", ""},
-        PipedCase{"end_of_input_in_a_game", "Ivan\n1\n5\n"},
-        // the date in local time: wine's C library reads TZ in its own
-        // form, which this one shares with POSIX
-        PipedCase{"local_time", "Ivan\n5\n", {{"TZ", "JST-9"}}},
-        PipedCase{"a_long_name", std::string(600, 'a') + "\n5\n"},
-        // a file written on Windows: its bytes as they are, read raw
-        PipedCase{"crlf_line_ends", "Ivan\r\n4\r\n2.5\r\n4\r\n\r\nx4\r\n1e3\r\n2\r\nk5\r\n"}),
+    ::testing::ValuesIn(piped_sessions()),
     [](const testing::TestParamInfo<PipedCase>& row) { return std::string(row.param.name); });
 
 // --- In a terminal ---

@@ -6,7 +6,7 @@
 #
 # Groups: test (the default: the build and make test, with the site's tests
 # in a browser and the Windows build's under wine), web (make web), windows
-# (make windows), bench (make bench), fuzz (make fuzz, clang's
+# (make windows), cross (make cross), bench (make bench), fuzz (make fuzz, clang's
 # libFuzzer), ci (everything CI runs: test, fuzz, valgrind and the oldest
 # compiler the README claims).
 set -e
@@ -15,10 +15,12 @@ build="cmake g++ make pkg-config"
 # chromium and node run the site's tests.
 web="emscripten node-acorn chromium nodejs"
 # mingw-w64 builds the Windows program (make windows), wine runs its tests.
-windows="cmake make g++-mingw-w64-x86-64 wine wine64"
+windows="cmake make g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64"
+# cross compilers for 32-bit x86 and big-endian s390x, and qemu-user to run them
+cross="cmake make g++-i686-linux-gnu g++-s390x-linux-gnu qemu-user"
 # locales: the charmaps the tests make single-byte locales from;
 # unicode-data: the database the Unicode table is made from and checked against.
-test="$build libgtest-dev libvterm-dev faketime locales unicode-data dpkg-dev man-db desktop-file-utils lintian strace tmux openssh-server openssh-client $web $windows"
+test="$build libgtest-dev libvterm-dev faketime locales unicode-data dpkg-dev man-db desktop-file-utils lintian strace tmux openssh-server openssh-client $web $windows $cross"
 bench="$build libvterm-dev $web"
 fuzz="cmake make clang libclang-rt-14-dev"
 ci="$test $fuzz valgrind g++-11"
@@ -29,10 +31,11 @@ for group in "$@"; do
     test) need="$need $test" ;;
     web) need="$need $build $web" ;;
     windows) need="$need $windows" ;;
+    cross) need="$need $cross" ;;
     bench) need="$need $bench" ;;
     fuzz) need="$need $fuzz" ;;
     ci) need="$need $ci" ;;
-    *) echo "tools/deps.sh: unknown group $group (test, web, windows, bench, fuzz, ci)" >&2; exit 2 ;;
+    *) echo "tools/deps.sh: unknown group $group (test, web, windows, cross, bench, fuzz, ci)" >&2; exit 2 ;;
   esac
 done
 missing=""
