@@ -494,6 +494,12 @@ TEST(Calculator, WorksOutTheCost) {
       {"a negative price", {"-2", "3"}, {price, "->-2", "", ask_mb, "->3", "", "Stoimost':-6.00", leave}},
       // A third decimal is rounded, not cut.
       {"rounded to cents", {"0.127", "1"}, {price, "->0.127", "", ask_mb, "->1", "", cost(0.127f, 1.0f), leave}},
+      // The product is a float's: its cents show the rounding, as on
+      // every build.
+      {"a float's cents", {"16.04", "5000"}, {price, "->16.04", "", ask_mb, "->5000", "", "Stoimost':80200.01", leave}},
+      {"a float's cents below", {"16.13", "5000"},
+       {price, "->16.13", "", ask_mb, "->5000", "", "Stoimost':80649.99", leave}},
+      {"past the largest float", {"1e39", "2"}, {price, "->1e39", "", ask_mb, "->2", "", "Stoimost':inf", leave}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
