@@ -79,9 +79,10 @@ fuzz:
 	done
 
 # The Debian package, build-deb/servisy_<version>_<arch>.deb: a Release
-# build with the program in /usr/games, as Debian keeps its games.
+# build with the program in /usr/games, as Debian keeps its games, and
+# Debian's flags for every package (fortify, stack protector, relro, bindnow).
 deb:
-	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSERVISY_INSTALL_BINDIR=games
+	eval "cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSERVISY_INSTALL_BINDIR=games $$(sh tools/debian_flags.sh)"
 	cmake --build build-deb -j $(JOBS)
 	cd build-deb && cpack -G DEB
 

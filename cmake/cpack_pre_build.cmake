@@ -8,3 +8,14 @@ foreach(path IN LISTS staged)
       OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   endif()
 endforeach()
+
+# The program without the compiler's .comment and .note sections, as
+# Debian's dh_strip leaves it (cpack's own strip keeps them).
+file(GLOB_RECURSE programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/games/servisy" "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/servisy")
+foreach(program IN LISTS programs)
+  execute_process(COMMAND "${CPACK_SERVISY_STRIP}" --remove-section=.comment --remove-section=.note "${program}"
+    RESULT_VARIABLE stripped)
+  if(NOT stripped EQUAL 0)
+    message(FATAL_ERROR "could not strip ${program}")
+  endif()
+endforeach()

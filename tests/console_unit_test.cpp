@@ -25,6 +25,14 @@
 namespace servisy {
 namespace {
 
+// Pieces joined into one string (GCC 12 sees a false overlap, -Wrestrict, in
+// a literal + std::string).
+std::string cat(std::initializer_list<std::string_view> pieces) {
+  std::string joined;
+  for (std::string_view piece : pieces) joined += piece;
+  return joined;
+}
+
 using Codes = std::vector<int>;
 
 // Decodes everything in `bytes` as it would arrive all at once.
@@ -375,9 +383,9 @@ TEST(LongNumbers, AreReadWhole) {
     std::int16_t value;
   };
   const IntCase ints[] = {
-      {"leading zeros", zeros + "7", 7},           {"octal after many zeros", "0" + zeros + "17", 15},
-      {"hex after many zeros", "0x" + zeros + "1f", 31}, {"many digits", std::string(100000, '1'), SHRT_MAX},
-      {"many digits, negative", "-" + std::string(100000, '9'), SHRT_MIN},
+      {"leading zeros", zeros + "7", 7},           {"octal after many zeros", cat({"0", zeros, "17"}), 15},
+      {"hex after many zeros", cat({"0x", zeros, "1f"}), 31}, {"many digits", std::string(100000, '1'), SHRT_MAX},
+      {"many digits, negative", cat({"-", std::string(100000, '9')}), SHRT_MIN},
   };
   for (const IntCase& c : ints) {
     SCOPED_TRACE(c.name);
@@ -392,13 +400,13 @@ TEST(LongNumbers, AreReadWhole) {
   };
   const RealCase reals[] = {
       {"leading zeros", zeros + "2.5", 2.5f},
-      {"digits past the kept ones scale the value", "1" + std::string(50, '0') + "e-45", 1e5f},
-      {"zeros after the point scale it down", "0." + std::string(50, '0') + "1e60", 1e9f},
-      {"a long fraction", "3." + std::string(100000, '3'), 3.3333333f},
-      {"a tiny one", "0." + zeros + "1", 0.0f},
-      {"an exponent's leading zeros", "1e" + zeros + "2", 100.0f},
-      {"a long exponent", "1e" + std::string(1000, '9'), FLT_MAX},
-      {"a long negative exponent", "1e-" + std::string(1000, '9'), 0.0f},
+      {"digits past the kept ones scale the value", cat({"1", std::string(50, '0'), "e-45"}), 1e5f},
+      {"zeros after the point scale it down", cat({"0.", std::string(50, '0'), "1e60"}), 1e9f},
+      {"a long fraction", cat({"3.", std::string(100000, '3')}), 3.3333333f},
+      {"a tiny one", cat({"0.", zeros, "1"}), 0.0f},
+      {"an exponent's leading zeros", cat({"1e", zeros, "2"}), 100.0f},
+      {"a long exponent", cat({"1e", std::string(1000, '9')}), FLT_MAX},
+      {"a long negative exponent", cat({"1e-", std::string(1000, '9')}), 0.0f},
   };
   for (const RealCase& c : reals) {
     SCOPED_TRACE(c.name);
@@ -407,7 +415,7 @@ TEST(LongNumbers, AreReadWhole) {
     ASSERT_TRUE(got.value.has_value());
     EXPECT_FLOAT_EQ(*got.value, c.value);
   }
-  EXPECT_TRUE(std::signbit(*scan_float("-" + zeros).value)) << "still -0";
+  EXPECT_TRUE(std::signbit(*scan_float(cat({"-", zeros})).value)) << "still -0";
 }
 
 // 24 MB of digits cost the scan no memory to speak of.
@@ -620,7 +628,7 @@ Typed edit(const std::vector<std::string>& characters, const EditKeys& keys = {}
       t.shown += a.echo;
       line.typed.back().cells += static_cast<int>(a.echo.size());
     } else if (a.step == EditStep::rub_out) {
-      t.shown += "<" + std::to_string(a.cells) + ">";
+      t.shown += cat({"<", std::to_string(a.cells), ">"});
     }
   }
   t.line = line_text(line);
@@ -739,7 +747,7 @@ TEST(Utf8, EveryLengthAndRangeDecodes) {
     EXPECT_EQ(utf8_length(static_cast<unsigned char>(bytes[0])), bytes.size());
     ASSERT_EQ(utf8_char_at(bytes + "x"), bytes.size());
     EXPECT_EQ(utf8_decode(bytes), code);
-    EXPECT_EQ(partial_utf8_tail("a" + bytes.substr(0, bytes.size() - 1)), bytes.size() - 1);
+    EXPECT_EQ(partial_utf8_tail(cat({"a", bytes.substr(0, bytes.size() - 1)})), bytes.size() - 1);
     KeyDecode key = decode_key(bytes + "x", false, true);
     EXPECT_EQ(key.used, bytes.size()) << "one key";
   }

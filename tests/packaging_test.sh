@@ -145,14 +145,16 @@ validates_quietly() {
 }
 # The program that KEY (Exec or TryExec) names, looked up on PATH=DIR as a
 # desktop does, is PROGRAM.
-desktop_finds() {
+# The entry's KEY names the program where it is installed under ROOT (its
+# path outside a staging tree), and it is there.
+desktop_names() {
   local command
   command=$(sed -n "s/^$2=\([^ ]*\).*/\1/p" "$1")
-  [ -n "$command" ] && [ "$(PATH=$3 command -v "$command")" = "$4" ]
+  [[ $command == /* ]] && [ "$3$command" = "$4" ] && [ -x "$4" ]
 }
 line_matches() { grep -qxE -- "$2" "$1"; }
 check_desktop_entry() {
-  local entry=$1 bindir=$2 program=$3
+  local entry=$1 root=$2 program=$3
   check "desktop-file-validate passes it quietly" validates_quietly "$entry"
   for line in Type=Application Terminal=true; do
     check "it has $line" has_line "$entry" "$line"
@@ -160,8 +162,9 @@ check_desktop_entry() {
   check "it has a Comment" line_matches "$entry" 'Comment=.*[^[:space:]].*'
   check "it is in the Game category" line_matches "$entry" 'Categories=(.*;)?Game;.*'
   for key in Exec TryExec; do
-    check "its $key finds the program on a PATH with $bindir" desktop_finds "$entry" "$key" "$bindir" "$program"
+    check "its $key names the installed program" desktop_names "$entry" "$key" "$root" "$program"
   done
+  check "its Icon is the installed icon's name" has_line "$entry" "Icon=servisy"
 }
 
 # man justifies the NAME line, so the blanks around its dash may be doubled.
@@ -205,11 +208,13 @@ test_install() {
   local entry=$prefix/$datadir/applications/servisy.desktop
   check "the desktop entry is in PREFIX/$datadir/applications" test -f "$entry"
   check "and is mode 644" file_mode "$entry" 644
-  check_desktop_entry "$entry" "$prefix/$bindir" "$exe"
+  check_desktop_entry "$entry" "" "$exe"
+  check "the icon is in PREFIX/$datadir/icons/hicolor" test -f "$prefix/$datadir/icons/hicolor/scalable/apps/servisy.svg"
 
   (cd "$prefix" && find . -type f | sort) >"$tmp/files"
   printf '%s\n' "./$bindir/servisy" "./${page#"$prefix/"}" "./$docdir/copyright" "./${changelog#"$prefix/"}" \
-    "./$datadir/applications/servisy.desktop" | sort >"$tmp/expected"
+    "./$datadir/applications/servisy.desktop" "./$datadir/icons/hicolor/scalable/apps/servisy.svg" |
+    sort >"$tmp/expected"
   check "nothing else is installed" cmp -s "$tmp/files" "$tmp/expected"
 
   echo "# DESTDIR=$tmp/stage cmake --install $build --prefix /usr"
@@ -240,15 +245,18 @@ no_entry_under() { ! awk '{ print $6 }' "$1" | grep "^$2" >/dev/null; }
 all_under_usr() { awk '$6 !~ /^\.\/usr\// { bad = 1 } END { exit bad }' "$1"; }
 all_owned_by_root() { awk '$2 != "root/root" { bad = 1 } END { exit bad }' "$1"; }
 dirs_are_0755() { awk '/^d/ && $1 != "drwxr-xr-x" { bad = 1 } END { exit bad }' "$1"; }
-# lintian, as Debian's archive runs it, finds no error and no warning; the
-# tags it names are shown.
+# lintian finds nothing at all, down to its pedantic and informational
+# tags (the hardening flags, the icon, the stripped sections); the tags it
+# names are shown.
 lintian_clean() {
   mkdir -p "$tmp/lintian"
-  TMPDIR=$tmp/lintian lintian --fail-on error,warning --no-tag-display-limit "$1" >"$tmp/lintian.log" 2>&1 && return 0
+  TMPDIR=$tmp/lintian lintian --pedantic -I --fail-on error,warning,info,pedantic --tag-display-limit 0 "$1" \
+    >"$tmp/lintian.log" 2>&1 && return 0
   grep -v '^running with root privileges' "$tmp/lintian.log" | sed 's/^/  /'
   return 1
 }
 not_carrying_symbols() { ! readelf -S "$1" | grep -F '.symtab' >/dev/null; }
+no_compiler_notes() { ! readelf -S "$1" | grep -E '\.comment|\.note( |$)' >/dev/null; }
 
 test_deb() {
   local source=$1 version=$2 cxx=${3:-}
@@ -256,9 +264,11 @@ test_deb() {
   local compiler=()
   [ -n "$cxx" ] && compiler=("-DCMAKE_CXX_COMPILER=$cxx")
 
-  echo "# a Release tree for the package in $build"
-  cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DSERVISY_INSTALL_BINDIR=games "${compiler[@]}" >"$tmp/configure.log"
+  echo "# a Release tree for the package in $build, with Debian's flags"
+  local flags
+  flags=$(sh "$source/tools/debian_flags.sh")
+  eval "cmake -S \"\$source\" -B \"\$build\" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DSERVISY_INSTALL_BINDIR=games \"\${compiler[@]}\" $flags" >"$tmp/configure.log"
   cmake --build "$build" -j "$(nproc)" >"$tmp/build.log"
   # A tight umask, so that modes the package took from it would show.
   echo "# umask 027; cpack -G DEB"
@@ -278,7 +288,7 @@ test_deb() {
   check "Depends names libc6" field_has Depends '(^|, )libc6( |,|$)'
   check "Depends names libstdc++6" field_has Depends '(^|, )libstdc\+\+6( |,|$)'
 
-  check "lintian finds no error and no warning" lintian_clean "$deb"
+  check "lintian finds no tag, pedantic or informational" lintian_clean "$deb"
 
   dpkg-deb -c "$deb" >"$tmp/contents"
   check "./usr/games/servisy, 0755" entry_is "$tmp/contents" ./usr/games/servisy -rwxr-xr-x
@@ -292,6 +302,8 @@ test_deb() {
   # changelog.Debian.gz beside it.
   check "./usr/share/doc/servisy/changelog.gz, 0644" entry_is "$tmp/contents" ./usr/share/doc/servisy/changelog.gz -rw-r--r--
   check "./usr/share/applications/servisy.desktop, 0644" entry_is "$tmp/contents" ./usr/share/applications/servisy.desktop -rw-r--r--
+  check "./usr/share/icons/hicolor/scalable/apps/servisy.svg, 0644" entry_is "$tmp/contents" \
+    ./usr/share/icons/hicolor/scalable/apps/servisy.svg -rw-r--r--
   check "nothing in ./usr/bin" no_entry_under "$tmp/contents" ./usr/bin
   check "nothing outside ./usr" all_under_usr "$tmp/contents"
   check "everything belongs to root" all_owned_by_root "$tmp/contents"
@@ -303,7 +315,8 @@ test_deb() {
   check "the packaged program says when it is out of memory" says_out_of_memory "$tmp/unpacked/usr/games/servisy"
   check_copyright "$tmp/unpacked/usr/share/doc/servisy/copyright" "$source"
   check_desktop_entry "$tmp/unpacked/usr/share/applications/servisy.desktop" \
-    "$tmp/unpacked/usr/games" "$tmp/unpacked/usr/games/servisy"
+    "$tmp/unpacked" "$tmp/unpacked/usr/games/servisy"
+  check "the packaged program has no .comment or .note section" no_compiler_notes "$tmp/unpacked/usr/games/servisy"
   check "the changelog's latest entry is $version" changelog_version_is "$tmp/unpacked/usr/share/doc/servisy/changelog.gz" "$version"
 
   # A tree configured the ordinary way puts the program in bin; a .deb made
