@@ -59,8 +59,8 @@ Colour colour_of(const VTermColor& colour, bool foreground) {
   return {false, -1};
 }
 
-void check_position(int row, int col, int columns) {
-  if (row < 1 || row > Terminal::kRows || col < 1 || col > columns)
+void check_position(int row, int col, int rows, int columns) {
+  if (row < 1 || row > rows || col < 1 || col > columns)
     throw std::out_of_range("harness: no cell at row " + std::to_string(row) + ", column " + std::to_string(col));
 }
 
@@ -96,19 +96,19 @@ struct Terminal::Hooks {
 
 void Terminal::VTermFree::operator()(VTerm* vt) const { vterm_free(vt); }
 
-Terminal::Terminal(const Child& child, int columns) : columns_(columns) {
+Terminal::Terminal(const Child& child, int columns, int rows) : columns_(columns), rows_(rows) {
   detail::ExecImage image(child);
   int master = -1;
   int slave = -1;
   winsize size{};
-  size.ws_row = kRows;
+  size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) fail("openpty");
   master_.reset(master);
   slave_.reset(slave);
   if (tcgetattr(slave, &modes_before_) != 0) fail("tcgetattr");
 
-  vt_.reset(vterm_new(kRows, columns_));
+  vt_.reset(vterm_new(rows_, columns_));
   if (!vt_) throw std::runtime_error("harness: vterm_new failed");
   vterm_set_utf8(vt_.get(), 1);
   vterm_output_set_callback(vt_.get(), &Hooks::output, this);
@@ -141,9 +141,9 @@ Terminal::~Terminal() {
 void Terminal::resize(int columns) {
   read_pending();
   columns_ = columns;
-  vterm_set_size(vt_.get(), kRows, columns_);
+  vterm_set_size(vt_.get(), rows_, columns_);
   winsize size{};
-  size.ws_row = kRows;
+  size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
   if (ioctl(master_.get(), TIOCSWINSZ, &size) != 0) fail("TIOCSWINSZ");
 }
@@ -176,7 +176,7 @@ bool Terminal::wait_for(std::string_view text, int timeout_ms) {
 }
 
 bool Terminal::wait_row(int r, std::string_view text, int timeout_ms) {
-  check_position(r, 1, columns_);
+  check_position(r, 1, rows_, columns_);
   return wait_until([&] { return row(r) == text; }, timeout_ms);
 }
 
@@ -198,7 +198,7 @@ void Terminal::pump(int ms) {
 }
 
 std::string Terminal::row(int r) const {
-  check_position(r, 1, columns_);
+  check_position(r, 1, rows_, columns_);
   std::string text;
   for (int col = 0; col < columns_;) {
     VTermScreenCell cell{};
@@ -212,12 +212,12 @@ std::string Terminal::row(int r) const {
 
 std::string Terminal::screen_text() const {
   std::string text;
-  for (int r = 1; r <= kRows; ++r) text += row(r) + '\n';
+  for (int r = 1; r <= rows_; ++r) text += row(r) + '\n';
   return text;
 }
 
 Cell Terminal::cell(int r, int col) const {
-  check_position(r, col, columns_);
+  check_position(r, col, rows_, columns_);
   VTermScreenCell raw_cell{};
   vterm_screen_get_cell(screen_, VTermPos{r - 1, col - 1}, &raw_cell);
   Cell out;

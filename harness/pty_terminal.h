@@ -57,11 +57,11 @@ class Terminal {
   static constexpr int kRows = 25;
   static constexpr int kCols = 80;
 
-  // Starts the child on the slave side of a new pseudo-terminal of 25 rows
-  // and `columns` columns, as its session leader with the terminal as
+  // Starts the child on the slave side of a new pseudo-terminal of `rows`
+  // rows and `columns` columns, as its session leader with the terminal as
   // controlling terminal. Throws std::runtime_error or std::system_error
   // when that cannot be done.
-  explicit Terminal(const Child& child = {}, int columns = kCols);
+  explicit Terminal(const Child& child = {}, int columns = kCols, int rows = kRows);
   // Kills the child's process group if the child still runs, and reaps it.
   ~Terminal();
   Terminal(const Terminal&) = delete;
@@ -134,6 +134,7 @@ class Terminal {
   void flush_replies();
 
   int columns_;
+  int rows_;
   detail::Fd master_;
   detail::Fd slave_;
   termios modes_before_{};

@@ -54,6 +54,7 @@ TEST(WindowsKeys, GiveThePcCodesATerminalsKeysGive) {
       {"enter", {key(0x0d, '\r')}, {13}},
       {"backspace", {key(win::vk_back, 8)}, {8}},
       {"esc", {key(0x1b, 0x1b)}, {27}},
+      {"esc with no character, as wine's console gives it", {key(win::vk_escape)}, {27}},
       {"tab", {key(win::vk_tab, '\t')}, {9}},
       {"shift tab", {key(win::vk_tab, '\t', kShift)}, {0, 15}},
       {"ctrl a", {key('A', 1, kCtrl)}, {1}},

@@ -171,6 +171,26 @@ TEST(WindowsTerminal, AWholeSessionShowsWhatLinuxShows) {
 
 // A choice that is none rings the bell three times, and the continue
 // prompt once, as on Linux.
+// A console window shorter than the PC's 25 rows follows the cursor down,
+// as a terminal scrolls to it: the calculator's last row (row 20) is in
+// sight in a window of 18, with the cursor after it.
+TEST(WindowsTerminal, AShortWindowKeepsTheCursorsRowInSight) {
+  auto to_the_cost = [](harness::Terminal& s) {
+    to_the_menu(s);
+    s.send("4");
+    await_cursor_after(s, "->");
+    s.send("2.5\r");
+    await_shown(s, texts::kAmountAsk);
+    s.send("40\r");
+    await_cursor_after(s, texts::kCalcLeave);
+  };
+  harness::Terminal on_linux(harness::Child{.faketime = texts::kFrozenClock});
+  to_the_cost(on_linux);
+  ASSERT_GT(on_linux.cursor().row, 18) << "the case needs the cursor below a window of 18 rows";
+  harness::Terminal on_wine(under_wine(), harness::Terminal::kCols, 18);
+  to_the_cost(on_wine);
+}
+
 TEST(WindowsTerminal, TheBellRings) {
   harness::Terminal on_linux(harness::Child{.faketime = texts::kFrozenClock});
   harness::Terminal on_wine(under_wine());

@@ -80,6 +80,8 @@ std::string key_bytes(const KeyEvent& event, KeyTranslation& state) {
   if (!event.down) {
     // A character typed as Alt and its number on the keypad comes with Alt let go.
     if (event.virtual_key == win::vk_menu && event.character != 0) one = character_bytes(event.character, state);
+  } else if (event.virtual_key == win::vk_escape) {
+    one = "\x1b";  // whatever the character field says: some consoles leave it 0
   } else if (event.virtual_key == win::vk_tab && (event.modifiers & win::shift)) {
     one = "\x1b[Z";
   } else if (std::string named = named_key(event.virtual_key, event.modifiers); !named.empty()) {

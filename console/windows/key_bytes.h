@@ -18,7 +18,7 @@ struct KeyEvent {
 
 // The numbers of the Windows API that the translation reads.
 namespace win {
-constexpr unsigned short vk_back = 0x08, vk_tab = 0x09, vk_clear = 0x0c, vk_menu = 0x12, vk_prior = 0x21,
+constexpr unsigned short vk_back = 0x08, vk_tab = 0x09, vk_clear = 0x0c, vk_menu = 0x12, vk_escape = 0x1b, vk_prior = 0x21,
                          vk_next = 0x22, vk_end = 0x23, vk_home = 0x24, vk_left = 0x25, vk_up = 0x26,
                          vk_right = 0x27, vk_down = 0x28, vk_insert = 0x2d, vk_delete = 0x2e, vk_f1 = 0x70,
                          vk_f12 = 0x7b;

@@ -19,6 +19,7 @@ bool plain = false;  // NO_COLOR: light grey on black throughout
 // The screen last presented, drawn again by the blink.
 OutputTaken drawn_on;
 ScreenModel drawn;
+SHORT drawn_from = 0;  // rows of the screen above the console's buffer (see view_shift)
 bool blinking = false;      // some of it blinks
 bool blink_lit = true;      // blinking text shows now
 bool blink_started = false;  // the blink's thread runs
@@ -50,7 +51,8 @@ CHAR_INFO console_cell(const ScreenCell& cell, const ScreenCell* left, const Scr
   return out;
 }
 
-bool draw_cells(const OutputTaken& out, const ScreenModel& model) {
+// Draws the screen's rows from `from` on (0-based) at the top of the screen's place.
+bool draw_cells(const OutputTaken& out, const ScreenModel& model, SHORT from) {
   static std::array<CHAR_INFO, ScreenModel::columns * ScreenModel::rows> cells;
   for (int r = 1; r <= ScreenModel::rows; ++r)
     for (int c = 1; c <= ScreenModel::columns; ++c)
@@ -58,8 +60,8 @@ bool draw_cells(const OutputTaken& out, const ScreenModel& model) {
           console_cell(model.at(c, r), c > 1 ? &model.at(c - 1, r) : nullptr,
                        c < ScreenModel::columns ? &model.at(c + 1, r) : nullptr);
   SMALL_RECT region{out.origin.X, out.origin.Y, static_cast<SHORT>(out.origin.X + ScreenModel::columns - 1),
-                    static_cast<SHORT>(out.origin.Y + ScreenModel::rows - 1)};
-  return WriteConsoleOutputW(out.handle, cells.data(), {ScreenModel::columns, ScreenModel::rows}, {0, 0}, &region);
+                    static_cast<SHORT>(out.origin.Y + ScreenModel::rows - 1 - from)};
+  return WriteConsoleOutputW(out.handle, cells.data(), {ScreenModel::columns, ScreenModel::rows}, {0, from}, &region);
 }
 
 // The blink's own thread: while the console is the program's, blinking
@@ -70,12 +72,36 @@ DWORD WINAPI blink(void*) {
     ConsoleHeld held;
     if (!console_is_ours()) return 0;
     blink_lit = !blink_lit;
-    if (blinking) draw_cells(drawn_on, drawn);
+    if (blinking) draw_cells(drawn_on, drawn, drawn_from);
   }
+}
+
+// A window shorter than the screen is moved to the cursor's row, as a
+// terminal scrolls to it (not every console moves it for the cursor).
+void keep_in_sight(HANDLE handle, SHORT row) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(handle, &info)) return;
+  const SMALL_RECT window = info.srWindow;
+  if (row >= window.Top && row <= window.Bottom) return;
+  const SHORT height = static_cast<SHORT>(window.Bottom - window.Top + 1);
+  const SHORT top = row > window.Bottom ? static_cast<SHORT>(row - height + 1) : row;
+  const SMALL_RECT moved{window.Left, top, window.Right, static_cast<SHORT>(top + height - 1)};
+  SetConsoleWindowInfo(handle, TRUE, &moved);
+}
+
+// A console whose buffer ends above the cursor's row (a window of fewer
+// rows, as wine's console in a short terminal has it) shows the screen
+// from a row further down, as a terminal scrolls: how many rows.
+SHORT view_shift(const OutputTaken& out, int cursor_row) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(out.handle, &info)) return 0;
+  const int below = out.origin.Y + cursor_row - info.dwSize.Y;
+  return static_cast<SHORT>(below > 0 ? below : 0);
 }
 
 bool show_cells(const OutputTaken& out, const ScreenShown& shown) {
   drawn_on = out;
+  drawn_from = view_shift(out, shown.model.row);
   drawn = shown.model;
   blinking = false;
   for (const ScreenCell& cell : drawn.cells) blinking = blinking || (cell.attribute & 0x80);
@@ -84,14 +110,16 @@ bool show_cells(const OutputTaken& out, const ScreenShown& shown) {
     blink_started = thread != nullptr;
     if (thread) CloseHandle(thread);
   }
-  if (!draw_cells(out, drawn)) return false;
+  if (!draw_cells(out, drawn, drawn_from)) return false;
   CONSOLE_CURSOR_INFO cursor{};
   if (GetConsoleCursorInfo(out.handle, &cursor)) {
     cursor.bVisible = shown.cursor_visible;
     SetConsoleCursorInfo(out.handle, &cursor);
   }
-  SetConsoleCursorPosition(out.handle, {static_cast<SHORT>(out.origin.X + shown.model.column - 1),
-                                        static_cast<SHORT>(out.origin.Y + shown.model.row - 1)});
+  const COORD at{static_cast<SHORT>(out.origin.X + shown.model.column - 1),
+                 static_cast<SHORT>(out.origin.Y + shown.model.row - 1 - drawn_from)};
+  SetConsoleCursorPosition(out.handle, at);
+  keep_in_sight(out.handle, at.Y);
   return true;
 }
 
