@@ -112,6 +112,8 @@ TEST(KeyDecoder, TerminalSequencesGivePcKeyCodes) {
       {"f12", e + "[24~", {0, 134}},
       {"f1 linux console", e + "[[A", {0, 59}},
       {"f5 linux console", e + "[[E", {0, 63}},
+      {"keypad 5 xterm", e + "[E", {0, 76}},
+      {"keypad 5 linux console", e + "[G", {0, 76}},
       // Modified keys give the PC's own codes: Shift, Ctrl and Alt for each
       // function key, Ctrl and Alt for the cursor and editing keys (which
       // with Shift give their plain ones). Alt goes before Ctrl, Ctrl
@@ -168,6 +170,8 @@ TEST(KeyDecoder, TerminalSequencesGivePcKeyCodes) {
       {"keypad enter", e + "OM", {13}},
       {"keypad minus", e + "Om", {'-'}},
       {"unknown tilde key", e + "[99~", {}},
+      // a number past every key's, not one that wraps round to one (15, F5)
+      {"a parameter past 32 bits", e + "[4294967311~", {}},
       {"focus report", e + "[I", {}},
       {"paste start", e + "[200~", {}},
       {"mouse report", e + "[<0;10;5M", {}},
@@ -362,6 +366,10 @@ TEST(RealConversion, ReadsSignDigitsPointAndExponent) {
       {"nan", 0, {}},    {"e5", 0, {}},       {".e5", 1, {}},
       // beyond a float: its largest, never an infinity
       {"1e39", 4, FLT_MAX}, {"-1e39", 5, -FLT_MAX}, {"9e99999", 7, FLT_MAX},
+      // rounded once, from every digit: halfway goes to even, a digit far
+      // past the halfway point tips it
+      {"16777217", 8, 16777216.0f}, {"16777217.0000001", 16, 16777218.0f},
+      {"16777216.9999999999999999999999999999999", 40, 16777216.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

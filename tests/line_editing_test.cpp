@@ -196,8 +196,9 @@ INSTANTIATE_TEST_SUITE_P(Name, LineEditing, testing::ValuesIn(edit_params()),
                          });
 
 TEST(LineEditing, EndOfFileOnAnEmptyLineEndsTheProgram) {
-  for (const std::string& before : {std::string(""), std::string("Ivan\r4")}) {
-    SCOPED_TRACE(before.empty() ? "at the name prompt" : "at the calculator's price");
+  // the last, a line ended by the first Ctrl-D, then an empty one
+  for (const std::string& before : {std::string(""), std::string("Ivan\r4"), std::string("Ivan\r4abc\x04")}) {
+    SCOPED_TRACE(before.empty() ? "at the name prompt" : "at the calculator's price, after " + visible(before));
     Terminal s(in_locale(kPlainC));
     await_key_mode(s);
     s.send(before);
