@@ -253,6 +253,10 @@ void Terminal::kill(int sig) {
 
 void Terminal::close_master() { master_.reset(); }
 
+void Terminal::set_slave_modes(const termios& modes) {
+  if (tcsetattr(slave_.get(), TCSANOW, &modes) != 0) fail("tcsetattr");
+}
+
 termios Terminal::slave_modes() const {
   termios modes{};
   if (tcgetattr(slave_.get(), &modes) != 0) fail("tcgetattr on the slave");

@@ -118,6 +118,8 @@ class Terminal {
   // The terminal's modes now (the harness keeps the slave side open, so this
   // works after the child has exited) and before the child started.
   termios slave_modes() const;
+  // Sets them, as a shell sets its own while the program is stopped.
+  void set_slave_modes(const termios& modes);
   const termios& modes_before() const { return modes_before_; }
 
  private:

@@ -295,6 +295,34 @@ TEST(JobControlOnItsOwn, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
   }
 }
 
+// A stop the program cannot see (SIGSTOP from outside), the terminal set
+// back to the shell's cooked modes meanwhile: the continue takes it again.
+TEST(JobControlOnItsOwn, AContinueAfterAStopFromOutsideTakesTheTerminalAgain) {
+  for (bool in_timer : {false, true}) {
+    SCOPED_TRACE(in_timer ? "in the countdown" : "at the menu");
+    JobUnderLeader job;
+    Terminal& s = job.s;
+    if (in_timer) {
+      s.send("3");
+      ASSERT_TRUE(raw_has(s, tick_bytes(1))) << visible(s.raw());
+    }
+    const termios taken = s.slave_modes();
+    job.stop(SIGSTOP);
+    job.await_stopped();
+    s.set_slave_modes(s.modes_before());
+    job.resume();
+    job.await_taken_again();
+    expect_same_modes(taken, s.slave_modes());
+    if (in_timer) {
+      s.send("x");
+      await_text(s, texts::kReveal);
+    } else {
+      s.send("4");
+      await_text(s, texts::kPriceAsk);
+    }
+  }
+}
+
 // A supervisor's storm of continues and stops, each stop sent right after
 // a continue or just as the program runs again: every stop finds the
 // terminal given back (none in key mode), and after the storm the program
