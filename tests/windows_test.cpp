@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -189,6 +190,52 @@ TEST(WindowsTerminal, AShortWindowKeepsTheCursorsRowInSight) {
   ASSERT_GT(on_linux.cursor().row, 18) << "the case needs the cursor below a window of 18 rows";
   harness::Terminal on_wine(under_wine(), harness::Terminal::kCols, 18);
   to_the_cost(on_wine);
+}
+
+// A character beyond U+FFFF does not fit a console's cell (one UTF-16
+// unit): its two cells show U+FFFD, never the private-use character its
+// low 16 bits would name.
+TEST(WindowsTerminal, ACharacterBeyondTheCellsShowsAsTheReplacement) {
+  harness::Terminal s(under_wine());
+  await_cursor_after(s, texts::kNamePrompt);
+  s.send("a\U0001F600b");
+  const std::string shown = texts::kNamePrompt + "a\uFFFD\uFFFDb";
+  EXPECT_TRUE(s.wait_row(1, shown)) << state(s);
+  s.send("\r");
+  await_menu(s);
+  EXPECT_TRUE(s.row(3).starts_with("Privetstvuy a\uFFFD\uFFFDb!")) << state(s);
+}
+
+// Ctrl+Z on an empty line is the console's end of input, as Ctrl-D is a
+// terminal's: the program ends at the name prompt with no greeting. (The
+// terminal's own SUSP character is switched off, so that Ctrl+Z reaches
+// wine's console as a key.)
+TEST(WindowsTerminal, CtrlZOnAnEmptyLineEndsTheInput) {
+  harness::Child wine = under_wine();
+  wine.argv.insert(wine.argv.begin(), {"/bin/sh", "-c", "stty susp undef && exec \"$0\" \"$@\""});
+  harness::Terminal s(wine);
+  await_cursor_after(s, texts::kNamePrompt);
+  s.send("\x1a");
+  std::optional<int> status = s.wait_exit();
+  ASSERT_TRUE(status) << state(s);
+  expect_exit_code(*status, 0);
+  EXPECT_EQ(s.screen_text().find("Privetstvuy"), std::string::npos) << state(s);
+}
+
+// The console's input modes go back at the end: the next program in the
+// same console (cmd's set /p here) reads a line with echo and editing.
+TEST(WindowsTerminal, TheNextProgramInTheConsoleReadsLinesAgain) {
+  std::string exe = std::string("Z:") + WINDOWS_EXE;
+  std::replace(exe.begin(), exe.end(), '/', '\\');
+  harness::Child cmd = under_wine();
+  cmd.argv = {WINE_LOADER, "cmd", "/c", exe + " & set /p X=next: & echo got[%X%]"};
+  harness::Terminal s(cmd);
+  to_the_menu(s);
+  s.send("5");
+  await_shown(s, "next:");
+  s.send("abx\x7f" "c\r");
+  await_shown(s, "got[abc]");
+  EXPECT_NE(s.screen_text().find("next: abc"), std::string::npos) << "the line echoed:\n" << state(s);
 }
 
 TEST(WindowsTerminal, TheBellRings) {
