@@ -42,6 +42,17 @@ SequenceStart sequence_start(std::string_view bytes);
 // string's end: it is left for the next call, with what follows it.
 std::size_t sequence_rest(Sequence& kind, std::string_view bytes);
 
+// The second codes of the PC's extended keys, unmodified.
+namespace pc_key {
+constexpr unsigned char none = 0, shift_tab = 15, f1 = 59, home = 71, up = 72, page_up = 73, left = 75,
+                        centre = 76, right = 77, end = 79, down = 80, page_down = 81, insert = 82, del = 83,
+                        f11 = 133, f12 = 134;
+}  // namespace pc_key
+
+// The modifiers a key's bytes may stand for, a bit each (xterm's modifier
+// parameter less one).
+constexpr int key_shift = 1, key_alt = 2, key_ctrl = 4;
+
 // bytes: what has arrived and not yet been decoded (not empty).
 // timed_out: the input has been silent for esc_wait_ms since the last of
 // them, so a sequence begun will not go on.
