@@ -252,6 +252,29 @@ KeyDecode utf8_key(std::string_view b, bool timed_out) {
   return single_code(utf8_char_at(b) == n ? n : 1, lead);
 }
 
+// The longest of the terminal's own forms that `b` begins with, as its key
+// with `mods` held too; incomplete while `b` may still become a longer one.
+// False where none fits.
+bool described_key(std::string_view b, bool timed_out, KeyForms forms, int mods, KeyDecode& d) {
+  const KeyForm* best = nullptr;
+  bool longer = false;
+  for (const KeyForm& f : forms) {
+    if (f.bytes.size() < 2 || f.bytes[0] != '\x1b') continue;
+    if (b.starts_with(f.bytes)) {
+      if (!best || f.bytes.size() > best->bytes.size()) best = &f;
+    } else if (f.bytes.starts_with(b)) {
+      longer = true;
+    }
+  }
+  if (longer && !timed_out) {
+    d = incomplete();
+    return true;
+  }
+  if (!best) return false;
+  d = named(best->bytes.size(), {best->key, best->modifiers}, mods);
+  return true;
+}
+
 // ESC ], P, X, ^ or _: a string that runs to its end.
 bool begins_string(char c) { return c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_'; }
 
@@ -288,12 +311,18 @@ std::size_t sequence_rest(Sequence& kind, std::string_view bytes) {
   return bytes.size();
 }
 
-KeyDecode decode_key(std::string_view bytes, bool timed_out, bool utf8) {
+KeyDecode decode_key(std::string_view bytes, bool timed_out, bool utf8, KeyForms forms) {
   unsigned char c = static_cast<unsigned char>(bytes[0]);
   if (c == 0x7f) return single_code(1, 8);  // the Backspace key: the PC sends 8
   if (utf8 && utf8_length(c) > 1) return utf8_key(bytes, timed_out);
   if (c != esc) return single_code(1, c);
   if (bytes.size() == 1) return timed_out ? single_code(1, esc) : incomplete();
+  if (KeyDecode d; described_key(bytes, timed_out, forms, 0, d)) return d;
+  // Alt and one of them: an Esc before it
+  if (KeyDecode d; bytes[1] == '\x1b' && described_key(bytes.substr(1), timed_out, forms, key_alt, d)) {
+    if (!d.need_more) d.used += 1;
+    return d;
+  }
   if (bytes[1] == '[') return control_sequence(bytes, timed_out, false, 0);
   if (bytes[1] == 'O') return control_sequence(bytes, timed_out, true, 0);
   // Alt and a key: an Esc before what the key sends, in one piece.
