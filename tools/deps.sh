@@ -10,16 +10,19 @@
 # libFuzzer), ci (everything CI runs: test, fuzz, valgrind and the oldest
 # compiler the README claims).
 set -e
-build="cmake g++ make pkg-config"
+# libncurses-dev: libtinfo, through which the program reads the terminal's
+# description (terminfo).
+build="cmake g++ make pkg-config libncurses-dev"
 # emscripten builds the site (make web), its optimizer needs node-acorn;
 # chromium and node run the site's tests.
 web="emscripten node-acorn chromium nodejs"
 # mingw-w64 builds the Windows program (make windows), wine runs its tests.
 windows="cmake make g++-mingw-w64-x86-64 wine wine64"
-# locales: the charmaps the tests make single-byte locales from.
-test="$build libgtest-dev libvterm-dev faketime locales dpkg-dev man-db desktop-file-utils lintian strace tmux openssh-server openssh-client $web $windows"
+# locales: the charmaps the tests make single-byte locales from;
+# ncurses-term: the terminfo entries of rxvt-unicode and st.
+test="$build libgtest-dev libvterm-dev faketime locales ncurses-term dpkg-dev man-db desktop-file-utils lintian strace tmux openssh-server openssh-client $web $windows"
 bench="$build libvterm-dev $web"
-fuzz="cmake make clang libclang-rt-14-dev"
+fuzz="cmake make pkg-config libncurses-dev clang libclang-rt-14-dev"
 ci="$test $fuzz valgrind g++-11"
 [ $# -gt 0 ] || set -- test
 need=""

@@ -13,11 +13,15 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "console/key_forms.h"
 #include "console/platform.h"
 #include "console/posix/kernel_signals.h"
+#include "console/posix/terminfo.h"
 
 namespace servisy {
 namespace {
@@ -272,6 +276,14 @@ void for_each_handled(Each each) {
 
 bool is_stop(int sig) { return sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU; }
 
+// The keys' forms as the terminal's description gives them, only where
+// the keyboard is a terminal (a pipe's bytes stay the bytes they are).
+void describe_terminal() {
+  TerminalDescription description;
+  if (keyboard_tty) description = read_terminal_description(std::getenv("TERM"));
+  set_key_forms(std::move(description.keys));
+}
+
 }  // namespace
 
 bool output_is_terminal() {
@@ -310,6 +322,7 @@ void terminal_start() {
     key_mode.c_cc[VTIME] = 0;
   }
   std::signal(SIGPIPE, SIG_IGN);  // a closed output shows as a failed write
+  describe_terminal();
   SignalsHeld held;
   active = 1;
   for_each_handled([](int sig) {
