@@ -1,7 +1,7 @@
 // The POSIX twin's reading of a terminal's terminfo entry, pure: which PC
-// key each described form is, which forms are left out and which TERM
-// values are looked up at all. Then the same from the machine's own
-// terminfo database.
+// key each described form is, which forms are left out, which mode strings
+// are sent and which TERM values are looked up at all. Then the same from
+// the machine's own terminfo database.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -102,6 +102,37 @@ TEST(TerminfoKeys, CursorAndEditingKeysAreThePcsAndOnlyWholeKeysAreTaken) {
   EXPECT_EQ(forms.size(), std::size(keys)) << "a form that is no whole key was taken";
 }
 
+TEST(TerminfoKeys, OnlyPlainModeStringsAreSent) {
+  const std::string e = "\x1b";
+  struct Case {
+    const char* what;
+    std::optional<std::string> capability;
+    std::string sent;
+  };
+  const std::string longest = e + "[" + std::string(mode_string_max - 3, '1') + "h";
+  const Case cases[] = {
+      {"xterm's", e + "[?1h" + e + "=", e + "[?1h" + e + "="},
+      {"rxvt's", e + "=", e + "="},
+      {"padding taken out", e + "[?1h" + e + "=$<10/>", e + "[?1h" + e + "="},
+      {"padding first", "$<5*>" + e + ">", e + ">"},
+      {"padding cut short", e + "=$<5", ""},
+      {"none", std::nullopt, ""},
+      {"empty", "", ""},
+      {"no Esc first", "x" + e + "=", ""},
+      {"an Esc last", e + "[?1h" + e, ""},
+      {"a control byte", e + "=\n", ""},
+      {"a byte past ASCII", e + "=\x9b" "1m", ""},
+      {"a DCS (programs keys)", e + "P`>z~[[J`8xz~" + e + "\\", ""},
+      {"an OSC (writes the clipboard)", e + "]52;c;aGk=" + e + "\\", ""},
+      {"as long as one is sent", longest, longest},
+      {"longer", longest + "1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(plain_mode_string(c.capability ? c.capability->c_str() : nullptr), c.sent);
+  }
+}
+
 TEST(TerminfoKeys, OnlyPlainTerminalNamesAreLookedUp) {
   struct Case {
     std::optional<std::string> term;
@@ -125,19 +156,22 @@ TEST(TerminalDescription, IsReadFromTheTerminfoDatabase) {
   const std::string e = "\x1b";
   struct Case {
     const char* term;
+    std::string keypad_on, keypad_off;
     std::string form;  // one of its keys, and the PC's second code for it
     int code;
   };
   const Case cases[] = {
-      {"xterm", e + "OA", 72},
-      {"rxvt-unicode", e + "[25~", 86},
-      {"linux", e + "[25~", 84},
-      {"dumb", "", 0},
-      {"servisy-no-such-terminal", "", 0},
+      {"xterm", e + "[?1h" + e + "=", e + "[?1l" + e + ">", e + "OA", 72},
+      {"rxvt-unicode", e + "=", e + ">", e + "[25~", 86},
+      {"linux", "", "", e + "[25~", 84},
+      {"dumb", "", "", "", 0},
+      {"servisy-no-such-terminal", "", "", "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term);
     TerminalDescription d = read_terminal_description(c.term);
+    EXPECT_EQ(d.keypad_on, c.keypad_on);
+    EXPECT_EQ(d.keypad_off, c.keypad_off);
     EXPECT_EQ(d.keys.empty(), c.form.empty());
     if (c.form.empty()) continue;
     EXPECT_EQ(pc_codes(d.keys, c.form), (Codes{0, c.code}));

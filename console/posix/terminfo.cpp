@@ -22,6 +22,13 @@ TerminalDescription read_terminal_description(const char* term) {
     return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
   };
   description.keys = terminfo_key_forms(capability);
+  description.keypad_on = plain_mode_string(capability("smkx"));
+  description.keypad_off = plain_mode_string(capability("rmkx"));
+  // One without the other would leave the terminal changed at the end.
+  if (description.keypad_on.empty() || description.keypad_off.empty()) {
+    description.keypad_on.clear();
+    description.keypad_off.clear();
+  }
   del_curterm(entry);
   return description;
 }

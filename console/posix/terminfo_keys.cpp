@@ -111,6 +111,32 @@ std::vector<KeyForm> terminfo_key_forms(const Capability& capability) {
   return forms;
 }
 
+std::string plain_mode_string(const char* capability) {
+  if (!capability) return "";
+  std::string out;
+  for (const char* p = capability; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {  // padding: $<5>, $<10/>, $<2*>
+      const char* end = p + 2;
+      while ((*end >= '0' && *end <= '9') || *end == '.' || *end == '*' || *end == '/') ++end;
+      if (*end != '>') return "";
+      p = end;
+      continue;
+    }
+    if (out.size() == mode_string_max) return "";
+    out += *p;
+  }
+  if (out.empty() || out[0] != '\x1b') return "";
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    auto c = static_cast<unsigned char>(out[i]);
+    if (c == 0x1b) {
+      if (i + 1 == out.size() || begins_string(out[i + 1])) return "";
+    } else if (c < 0x20 || c > 0x7e) {
+      return "";
+    }
+  }
+  return out;
+}
+
 bool plain_terminal_name(const char* term) {
   if (!term || !*term) return false;
   std::size_t n = 0;

@@ -1,8 +1,9 @@
-// What a terminal's terminfo entry says of its keys, made into what the
-// console takes: the decoder's key forms. Pure: the entry's strings are
-// passed in by name.
+// What a terminal's terminfo entry says of its keys and of its keypad
+// mode, made into what the console takes: the decoder's key forms, and
+// strings fit to send. Pure: the entry's strings are passed in by name.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,16 @@ using Capability = std::function<const char*(const char* name)>;
 // Its function keys past F12 are the modified ones, numbered as the
 // entry's terminal numbers them. Forms that are no whole key are left out.
 std::vector<KeyForm> terminfo_key_forms(const Capability& capability);
+
+// The longest mode string sent (keypad_xmit and keypad_local are a few bytes).
+constexpr std::size_t mode_string_max = 32;
+
+// A mode string (smkx, rmkx) fit to send as it is: ncurses' padding
+// ("$<5>") taken out, at most mode_string_max bytes, and nothing but
+// sequences that begin with an Esc and go on in printable bytes, none a
+// string (a DCS could program keys, an OSC write the clipboard); "" where
+// it is not so, or there is none.
+std::string plain_mode_string(const char* capability);
 
 // A TERM value fit to look up: short, of letters, digits and ". _ + -"
 // only (a slash would name a file of its own choosing).
