@@ -5,7 +5,7 @@
 #   podman run --rm -it -e TZ=Europe/Moscow servisy
 FROM debian:bookworm-slim AS build
 RUN apt-get update \
- && apt-get install -y --no-install-recommends cmake g++ make dpkg-dev file gzip \
+ && apt-get install -y --no-install-recommends cmake g++ make pkg-config libncurses-dev dpkg-dev file gzip \
  && rm -rf /var/lib/apt/lists/*
 WORKDIR /src
 COPY . .

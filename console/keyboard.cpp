@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/input.h"
+#include "console/key_forms.h"
 #include "console/scan.h"
 #include "console/screen.h"
 #include "console/platform.h"
@@ -56,7 +57,7 @@ std::optional<KeyDecode> front_key(int timeout_ms) {
       d.codes[0] = static_cast<unsigned char>(input_bytes()[0]);
       return d;
     }
-    KeyDecode d = decode_key(input_bytes(), false, utf8);
+    KeyDecode d = decode_key(input_bytes(), false, utf8, key_forms());
     while (d.need_more && !input_full()) {
       std::size_t had = input_bytes().size();
       // The rest of a character comes when it comes (a slow link splits
@@ -64,7 +65,7 @@ std::optional<KeyDecode> front_key(int timeout_ms) {
       Fill fill = read_input(d.character ? timeout_ms : esc_wait_ms);
       bool arrived = fill == Fill::got && input_bytes().size() > had;
       if (!arrived && d.character && fill == Fill::timed_out) return std::nullopt;  // no whole key yet
-      d = decode_key(input_bytes(), !arrived, utf8);
+      d = decode_key(input_bytes(), !arrived, utf8, key_forms());
     }
     if (d.need_more) {  // longer than any key: read past the rest of it
       SequenceStart start = sequence_start(input_bytes());
@@ -125,7 +126,7 @@ void bound_waiting_keys() {
     std::string_view bytes = input_bytes();
     std::size_t at = 0, kept = bytes.size();
     while (at < bytes.size()) {
-      KeyDecode d = decode_key(bytes.substr(at), false, utf8);
+      KeyDecode d = decode_key(bytes.substr(at), false, utf8, key_forms());
       if (d.need_more) break;
       if (d.count > 0 && keys == keyboard_buffer_keys) {
         kept = std::min(kept, at);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace servisy {
@@ -42,10 +44,36 @@ SequenceStart sequence_start(std::string_view bytes);
 // string's end: it is left for the next call, with what follows it.
 std::size_t sequence_rest(Sequence& kind, std::string_view bytes);
 
+// The second codes of the PC's extended keys, unmodified.
+namespace pc_key {
+constexpr unsigned char none = 0, shift_tab = 15, f1 = 59, home = 71, up = 72, page_up = 73, left = 75,
+                        centre = 76, right = 77, end = 79, down = 80, page_down = 81, insert = 82, del = 83,
+                        f11 = 133, f12 = 134;
+}  // namespace pc_key
+
+// The modifiers a key's bytes may stand for, a bit each (xterm's modifier
+// parameter less one).
+constexpr int key_shift = 1, key_alt = 2, key_ctrl = 4;
+
+// A key as the terminal's own description gives it (terminfo, which the
+// POSIX twin reads): the bytes the terminal sends for it, the PC key they
+// name (its second code) and the modifiers held. Terminals send the same
+// bytes for different keys (rxvt's Shift+F3 is the linux console's Shift+F1),
+// so where the description has a form it is read before the built-in ones.
+struct KeyForm {
+  std::string bytes;
+  unsigned char key = pc_key::none;
+  int modifiers = 0;
+};
+using KeyForms = std::span<const KeyForm>;
+
 // bytes: what has arrived and not yet been decoded (not empty).
 // timed_out: the input has been silent for esc_wait_ms since the last of
 // them, so a sequence begun will not go on.
 // utf8: a UTF-8 character is one key (the locale's character set).
-KeyDecode decode_key(std::string_view bytes, bool timed_out, bool utf8);
+// forms: the terminal's own; only those that begin with an Esc count (any
+// other could not be told from typing). The longest that fits is read, the
+// first of two alike; an Esc before one is Alt.
+KeyDecode decode_key(std::string_view bytes, bool timed_out, bool utf8, KeyForms forms = {});
 
 }  // namespace servisy

@@ -36,11 +36,11 @@ std::string cat(std::initializer_list<std::string_view> pieces) {
 using Codes = std::vector<int>;
 
 // Decodes everything in `bytes` as it would arrive all at once.
-Codes decode_whole(std::string bytes) {
+Codes decode_whole(std::string bytes, KeyForms forms = {}) {
   Codes codes;
   while (!bytes.empty()) {
-    KeyDecode d = decode_key(bytes, false, false);
-    if (d.need_more) d = decode_key(bytes, true, false);  // nothing more comes
+    KeyDecode d = decode_key(bytes, false, false, forms);
+    if (d.need_more) d = decode_key(bytes, true, false, forms);  // nothing more comes
     EXPECT_FALSE(d.need_more);
     EXPECT_GT(d.used, 0u);
     if (d.need_more || d.used == 0) break;
@@ -51,12 +51,12 @@ Codes decode_whole(std::string bytes) {
 }
 
 // The same bytes arriving one at a time, each soon after the last.
-Codes decode_byte_by_byte(const std::string& bytes) {
+Codes decode_byte_by_byte(const std::string& bytes, KeyForms forms = {}) {
   Codes codes;
   std::string held;
   auto drain = [&](bool quiet) {
     while (!held.empty()) {
-      KeyDecode d = decode_key(held, quiet, false);
+      KeyDecode d = decode_key(held, quiet, false, forms);
       if (d.need_more) return;
       for (int i = 0; i < d.count; ++i) codes.push_back(d.codes[i]);
       held.erase(0, d.used);
@@ -223,6 +223,42 @@ TEST(KeyDecoder, TerminalSequencesGivePcKeyCodes) {
     EXPECT_EQ(decode_whole(c.bytes), c.codes);
     EXPECT_EQ(decode_byte_by_byte(c.bytes), c.codes);
   }
+}
+
+// The terminal's own forms (here rxvt's, the linux console's Shift+Tab,
+// and two of which one begins the other) are read before the built-in ones
+// and alongside them; an Esc before one is Alt.
+TEST(KeyDecoder, TheTerminalsOwnFormsComeFirst) {
+  const std::string e = "\x1b";
+  const KeyForm forms[] = {
+      {e + "[25~", pc_key::f1 + 2, key_shift},  // rxvt's Shift+F3, the linux console's Shift+F1
+      {e + "[3$", pc_key::del, key_shift},
+      {e + "\t", pc_key::shift_tab},
+      {e + "[11~", pc_key::f1},
+      {e + "[11", pc_key::f1 + 1},
+      {"a", pc_key::f1},  // no Esc first: could not be told from typing, and is not read
+  };
+  const KeyCase cases[] = {
+      {"a form: its key, not the built-in one", e + "[25~", {0, 86}},
+      {"alt and a form", e + e + "[25~", {0, 106}},
+      {"a form, then a key", e + "[25~x", {0, 86, 'x'}},
+      {"shift and an editing key: the plain one", e + "[3$", {0, 83}},
+      {"esc tab", e + "\t", {0, 15}},
+      {"the longer of two", e + "[11~", {0, 59}},
+      {"the shorter of two, nothing after it", e + "[11", {0, 60}},
+      {"a key the forms lack: the built-in form", e + "[26~", {0, 85}},
+      {"another built-in form", e + "[1;5A", {0, 141}},
+      {"a letter", "a", {'a'}},
+      {"the beginning of a form alone", e + "[2", {}},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decode_whole(c.bytes, forms), c.codes);
+    EXPECT_EQ(decode_byte_by_byte(c.bytes, forms), c.codes);
+  }
+  // The beginning of a form waits for the rest, as a sequence does.
+  EXPECT_TRUE(decode_key(e + "[1", false, false, forms).need_more);
+  EXPECT_TRUE(decode_key(e + e + "[2", false, false, forms).need_more);
 }
 
 TEST(KeyDecoder, EscWaitsOnlyUntilTheInputHasBeenQuietLongEnough) {

@@ -287,6 +287,7 @@ test_deb() {
   check "Description has a summary and a body" description_complete
   check "Depends names libc6" field_has Depends '(^|, )libc6( |,|$)'
   check "Depends names libstdc++6" field_has Depends '(^|, )libstdc\+\+6( |,|$)'
+  check "Depends names libtinfo6" field_has Depends '(^|, )libtinfo6( |,|$)'
 
   check "lintian finds no tag, pedantic or informational" lintian_clean "$deb"
 

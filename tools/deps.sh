@@ -10,7 +10,9 @@
 # libFuzzer), ci (everything CI runs: test, fuzz, valgrind and the oldest
 # compiler the README claims).
 set -e
-build="cmake g++ make pkg-config"
+# libncurses-dev: libtinfo, through which the program reads the terminal's
+# description (terminfo).
+build="cmake g++ make pkg-config libncurses-dev"
 # emscripten builds the site (make web), its optimizer needs node-acorn;
 # chromium and node run the site's tests.
 web="emscripten node-acorn chromium nodejs"
@@ -19,10 +21,11 @@ windows="cmake make g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64"
 # cross compilers for 32-bit x86 and big-endian s390x, and qemu-user to run them
 cross="cmake make g++-i686-linux-gnu g++-s390x-linux-gnu qemu-user"
 # locales: the charmaps the tests make single-byte locales from;
-# unicode-data: the database the Unicode table is made from and checked against.
-test="$build libgtest-dev libvterm-dev faketime locales unicode-data dpkg-dev man-db desktop-file-utils lintian strace tmux openssh-server openssh-client $web $windows $cross"
+# unicode-data: the database the Unicode table is made from and checked against;
+# ncurses-term: the terminfo entries of rxvt-unicode and st.
+test="$build libgtest-dev libvterm-dev faketime locales unicode-data ncurses-term dpkg-dev man-db desktop-file-utils lintian strace tmux openssh-server openssh-client $web $windows $cross"
 bench="$build libvterm-dev $web"
-fuzz="cmake make clang libclang-rt-14-dev"
+fuzz="cmake make pkg-config libncurses-dev clang libclang-rt-14-dev"
 ci="$test $fuzz valgrind g++-11"
 [ $# -gt 0 ] || set -- test
 need=""

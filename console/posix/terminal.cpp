@@ -13,11 +13,16 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "console/key_forms.h"
 #include "console/platform.h"
 #include "console/posix/kernel_signals.h"
+#include "console/posix/terminfo.h"
+#include "console/posix/terminfo_keys.h"
 
 namespace servisy {
 namespace {
@@ -37,6 +42,10 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set in the signal handler
 std::atomic<const char*> release_bytes{""}, resume_bytes{""};
 static_assert(std::atomic<const char*>::is_always_lock_free, "read in the signal handlers");
 bool screen_tty = false;
+// The terminal's keypad transmit mode on and off (smkx and rmkx), as its
+// description gives them: made at the start while no handler can run, and
+// only read by the handlers; "" where nothing is to be sent.
+char keypad_on[mode_string_max + 1] = "", keypad_off[mode_string_max + 1] = "";
 
 // The first way the input or the output really failed, for the message
 // and the status at the end: what could not be done ("write the output")
@@ -153,12 +162,14 @@ void give_back() {
     tcflow(STDOUT_FILENO, TCOOFF);
     tcflow(STDOUT_FILENO, TCOON);
   }
+  write_fully(keypad_off, 100, false);
   write_fully(release_bytes.load(), 100, false);
   set_mode(original);
 }
 
 void take_again() {
   set_mode(key_mode);
+  write_now(keypad_on);
   write_now(resume_bytes.load());
   taken_again = true;
 }
@@ -272,6 +283,27 @@ void for_each_handled(Each each) {
 
 bool is_stop(int sig) { return sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU; }
 
+// A mode string into its buffer, where a handler can send it as it is.
+void keep(char (&to)[mode_string_max + 1], const std::string& from) {
+  std::size_t n = std::min(from.size(), mode_string_max);  // never more: plain_mode_string says so
+  from.copy(to, n);
+  to[n] = '\0';
+}
+
+// What the terminal's description says of it, only where the keyboard is
+// a terminal (a pipe's bytes stay the bytes they are). Curses programs
+// ask for keypad transmit mode, and some terminals' keys send their
+// described forms only in it (st's Delete is ESC [P without it); it is
+// asked for only where the screen is that terminal.
+void describe_terminal() {
+  TerminalDescription description;
+  if (keyboard_tty) description = read_terminal_description(std::getenv("TERM"));
+  set_key_forms(std::move(description.keys));
+  bool send = screen_tty && !description.keypad_on.empty();
+  keep(keypad_on, send ? description.keypad_on : "");
+  keep(keypad_off, send ? description.keypad_off : "");
+}
+
 }  // namespace
 
 bool output_is_terminal() {
@@ -310,23 +342,28 @@ void terminal_start() {
     key_mode.c_cc[VTIME] = 0;
   }
   std::signal(SIGPIPE, SIG_IGN);  // a closed output shows as a failed write
-  SignalsHeld held;
-  active = 1;
-  for_each_handled([](int sig) {
-    if (!left_to_us(sig)) return;
-    // The stop and the continue cut a wait for keys short (no SA_RESTART),
-    // so that the screen is shown again at once.
-    if (is_stop(sig) || sig == SIGCONT) install_handler(sig, is_stop(sig) ? on_stop : on_continue, 0);
-    else install_handler(sig, on_fatal);
-  });
-  if (left_to_us(SIGWINCH)) install_handler(SIGWINCH, on_resize);
-  stack_t alternate{};
-  alternate.ss_sp = crash_stack;
-  alternate.ss_size = sizeof crash_stack;
-  sigaltstack(&alternate, nullptr);
-  // A crash gives the terminal back whoever else would report it.
-  for (int sig : crash_signals) install_handler(sig, on_fatal, SA_ONSTACK);
-  set_mode(key_mode);
+  {
+    SignalsHeld held;
+    describe_terminal();
+    active = 1;
+    for_each_handled([](int sig) {
+      if (!left_to_us(sig)) return;
+      // The stop and the continue cut a wait for keys short (no SA_RESTART),
+      // so that the screen is shown again at once.
+      if (is_stop(sig) || sig == SIGCONT) install_handler(sig, is_stop(sig) ? on_stop : on_continue, 0);
+      else install_handler(sig, on_fatal);
+    });
+    if (left_to_us(SIGWINCH)) install_handler(SIGWINCH, on_resize);
+    stack_t alternate{};
+    alternate.ss_sp = crash_stack;
+    alternate.ss_size = sizeof crash_stack;
+    sigaltstack(&alternate, nullptr);
+    // A crash gives the terminal back whoever else would report it.
+    for (int sig : crash_signals) install_handler(sig, on_fatal, SA_ONSTACK);
+    set_mode(key_mode);
+  }
+  // With the handlers free: behind Ctrl-S this waits, and Ctrl-C still ends it.
+  terminal_write(keypad_on);
 }
 
 void terminal_restore_bytes(const char* release, const char* resume) {

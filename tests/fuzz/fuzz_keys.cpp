@@ -1,6 +1,8 @@
 // The key decoder must take every byte of any input exactly once, never ask
 // for more after a quiet spell, and decode the same whether the bytes come
-// all at once or one at a time.
+// all at once or one at a time: with its built-in forms alone, and with a
+// terminal's own (rxvt's and the linux console's, and two of which one
+// begins the other).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,12 +11,20 @@
 
 namespace {
 
-std::vector<int> decode(const std::string& input, bool byte_by_byte, bool utf8) {
+const servisy::KeyForm terminal_forms[] = {
+    {"\x1b[25~", servisy::pc_key::f1 + 2, servisy::key_shift},
+    {"\x1b[3$", servisy::pc_key::del, servisy::key_shift},
+    {"\x1b\t", servisy::pc_key::shift_tab},
+    {"\x1b[11~", servisy::pc_key::f1},
+    {"\x1b[11", servisy::pc_key::f1 + 1},
+};
+
+std::vector<int> decode(const std::string& input, bool byte_by_byte, bool utf8, servisy::KeyForms forms) {
   std::vector<int> codes;
   std::string held;
   auto drain = [&](bool quiet) {
     while (!held.empty()) {
-      servisy::KeyDecode d = servisy::decode_key(held, quiet, utf8);
+      servisy::KeyDecode d = servisy::decode_key(held, quiet, utf8, forms);
       if (d.need_more) {
         if (quiet) __builtin_trap();
         return;
@@ -41,7 +51,8 @@ std::vector<int> decode(const std::string& input, bool byte_by_byte, bool utf8) 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
-  for (bool utf8 : {false, true})
-    if (decode(input, false, utf8) != decode(input, true, utf8)) __builtin_trap();
+  for (servisy::KeyForms forms : {servisy::KeyForms{}, servisy::KeyForms{terminal_forms}})
+    for (bool utf8 : {false, true})
+      if (decode(input, false, utf8, forms) != decode(input, true, utf8, forms)) __builtin_trap();
   return 0;
 }
