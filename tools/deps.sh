@@ -3,6 +3,7 @@
 # run as root, otherwise names the command to run. The one list of them.
 #
 #   sh tools/deps.sh [group...]
+#   sh tools/deps.sh --list [group...]   # only names the packages, one a line
 #
 # Groups: test (the default: the build and make test, with the site's tests
 # in a browser and the Windows build's under wine), web (make web), windows
@@ -27,6 +28,11 @@ test="$build libgtest-dev libvterm-dev faketime locales unicode-data ncurses-ter
 bench="$build libvterm-dev $web"
 fuzz="cmake make pkg-config libncurses-dev clang libclang-rt-14-dev"
 ci="$test $fuzz valgrind g++-11"
+list=no
+if [ "${1:-}" = --list ]; then
+  list=yes
+  shift
+fi
 [ $# -gt 0 ] || set -- test
 need=""
 for group in "$@"; do
@@ -41,6 +47,10 @@ for group in "$@"; do
     *) echo "tools/deps.sh: unknown group $group (test, web, windows, cross, bench, fuzz, ci)" >&2; exit 2 ;;
   esac
 done
+if [ $list = yes ]; then
+  printf '%s\n' $need | sort -u
+  exit 0
+fi
 missing=""
 for p in $(printf '%s\n' $need | sort -u); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
