@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 all: build
 
 build:
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSERVISY_STATIC_RUNTIME=ON
 	cmake --build build -j $(JOBS)
 
 run: build
@@ -91,7 +91,7 @@ deb:
 # it run its whole three minutes.
 bench-build:
 	@sh tools/deps.sh bench
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSERVISY_BENCH=ON -DBUILD_TESTING=OFF $(WERROR)
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSERVISY_BENCH=ON -DBUILD_TESTING=OFF -DSERVISY_STATIC_RUNTIME=ON $(WERROR)
 	cmake --build build-bench -j $(JOBS) --target servisy_bench servisy_web_facts
 
 # ... and then the site's: its size, and its load time to the name prompt

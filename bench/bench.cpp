@@ -1,6 +1,6 @@
 // How light servisy is: its start-up, memory, bytes on the wire, idle CPU,
 // key echo and timer, each beside what the least program could do (the floor
-// program, bench/floor.cpp, or the text itself). One run measures all and
+// program in C, bench/floor.c, or the text itself). One run measures all and
 // prints one table.
 //
 //   servisy_bench [--full-timer] [--ticks N] [--runs N] [--strict]

@@ -109,6 +109,24 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
   expect_terminal_given_back(s, c.where == Where::name_line);
 }
 
+// PID 1 with pipes on both sides (a container started without -t): no
+// terminal to give back, and still SIGTERM ends it, where PID 1's default
+// would ignore it.
+TEST(WaysOutAsPid1, PipedBothWaysSigtermStillEndsIt) {
+  if (std::system("unshare --pid --fork --kill-child true 2>/dev/null") != 0)
+    GTEST_SKIP() << "no PID namespace to be had here (unshare needs root or user namespaces)";
+  // the name, then an input that stays open, so that it waits at the menu
+  Terminal s(harness::shell(std::string("(echo Ivan; exec sleep 1000) | { unshare --pid --fork --kill-child ") +
+                            SERVISY_BINARY + " >/dev/null; echo status=$?; }"));
+  std::optional<pid_t> pid;
+  await(s, "servisy waiting at the menu", [&] {
+    pid = servisy_in_session(s.pid());
+    return pid && harness::blocked_reading_stdin(*pid);
+  });
+  kill(*pid, SIGTERM);
+  await_text(s, "status=" + std::to_string(128 + SIGTERM));
+}
+
 // Waiting to write: a poll with no time-out that is not the keyboard's.
 bool waiting_to_write(pid_t pid) {
   auto call = harness::current_syscall(pid);

@@ -46,6 +46,8 @@ bool screen_present(std::string_view bytes, const ScreenShown&) { return termina
 // sends it, and any other byte stays a character of its own. A locale that
 // names another character set keeps a byte a character.
 bool text_is_utf8() {
+  // Pipes both ways: the bytes go through as they are, whatever the set.
+  if (!keyboard_is_terminal() && !output_is_terminal()) return true;
   // unset, LANG=C, or a locale the machine lacks: cron, ssh, containers
   if (!std::setlocale(LC_CTYPE, "")) return true;
   const char* set = nl_langinfo(CODESET);

@@ -342,18 +342,22 @@ void terminal_start() {
     key_mode.c_cc[VTIME] = 0;
   }
   std::signal(SIGPIPE, SIG_IGN);  // a closed output shows as a failed write
+  // With no terminal on either side there is nothing to give back: every
+  // signal's own action does what the handlers would, but for PID 1,
+  // whose default is to take none.
+  const bool handled = keyboard_tty || screen_tty || getpid() == 1;
   {
     SignalsHeld held;
     describe_terminal();
     active = 1;
-    for_each_handled([](int sig) {
+    if (handled) for_each_handled([](int sig) {
       if (!left_to_us(sig)) return;
       // The stop and the continue cut a wait for keys short (no SA_RESTART),
       // so that the screen is shown again at once.
       if (is_stop(sig) || sig == SIGCONT) install_handler(sig, is_stop(sig) ? on_stop : on_continue, 0);
       else install_handler(sig, on_fatal);
     });
-    if (left_to_us(SIGWINCH)) install_handler(SIGWINCH, on_resize);
+    if (handled && left_to_us(SIGWINCH)) install_handler(SIGWINCH, on_resize);
     stack_t alternate{};
     alternate.ss_sp = crash_stack;
     alternate.ss_size = sizeof crash_stack;
