@@ -40,6 +40,20 @@ ScreenCell* cell_before_cursor(ScreenModel& s) {
   return &s.at(col, row);
 }
 
+// Moves the cursor on over `cells` just written, to the start of the next
+// row where they reach column 80; what is written next may join them.
+void move_past(ScreenModel& s, int cells, Placed& placed) {
+  if (s.column + cells <= ScreenModel::columns) {
+    s.column += cells;
+  } else {
+    s.column = 1;
+    model_line_feed(s);
+    placed.wrapped_after = true;
+  }
+  s.open.after_column = s.column;
+  s.open.after_row = s.row;
+}
+
 bool cursor_after_open(const ScreenModel& s) {
   return s.open.row != 0 && s.column == s.open.after_column && s.row == s.open.after_row;
 }
@@ -64,15 +78,7 @@ Placed model_put(ScreenModel& s, char32_t glyph, unsigned char attribute) {
       if (was == 1 && g.width == 2 && s.open.column < ScreenModel::columns && s.column == s.open.column + 1) {
         s.at(s.column, s.row) = {0, cell.attribute, 0};
         Placed placed{1, false, false};
-        if (s.column < ScreenModel::columns) {
-          ++s.column;
-        } else {
-          s.column = 1;
-          model_line_feed(s);
-          placed.wrapped_after = true;
-        }
-        s.open.after_column = s.column;
-        s.open.after_row = s.row;
+        move_past(s, 1, placed);
         return placed;
       }
       if (was != g.width) g.width = was;  // the cell stays as wide as it is
@@ -96,15 +102,7 @@ Placed model_put(ScreenModel& s, char32_t glyph, unsigned char attribute) {
   s.at(s.column, s.row) = {glyph, attribute, 0};
   if (g.width == 2) s.at(s.column + 1, s.row) = {0, attribute, 0};
   placed.cells += g.width;
-  if (s.column + g.width <= ScreenModel::columns) {
-    s.column += g.width;
-  } else {
-    s.column = 1;
-    model_line_feed(s);
-    placed.wrapped_after = true;
-  }
-  s.open.after_column = s.column;
-  s.open.after_row = s.row;
+  move_past(s, g.width, placed);
   return placed;
 }
 
