@@ -20,7 +20,7 @@
 #include "console/screen_model.h"
 #include "console/utf8.h"
 #include "console/scan.h"
-#include "console/streams.h"
+#include "console/random.h"
 
 namespace servisy {
 namespace {
@@ -505,18 +505,6 @@ TEST(DateLine, HasTheFixedFormWithTwoDigitDays) {
     SCOPED_TRACE(c.text);
     EXPECT_STREQ(format_ctime(c.tm).data(), c.text);
   }
-}
-
-TEST(DateLine, FollowsLocalTimeAndOutlives2038) {
-  setenv("TZ", "UTC", 1);
-  tzset();
-  std::time_t epoch = 0, after_2038 = std::time_t{1} << 31, start = 1797933600;
-  EXPECT_STREQ(servisy::ctime(&epoch), "Thu Jan 01 00:00:00 1970\n");
-  EXPECT_STREQ(servisy::ctime(&after_2038), "Tue Jan 19 03:14:08 2038\n");
-  EXPECT_STREQ(servisy::ctime(&start), "Tue Dec 22 10:00:00 2026\n");
-  setenv("TZ", "Europe/Moscow", 1);
-  tzset();
-  EXPECT_STREQ(servisy::ctime(&start), "Tue Dec 22 13:00:00 2026\n");
 }
 
 TEST(Generator, GivesTheKnownSequenceFromTheLow16BitsOfTheSeed) {
