@@ -30,10 +30,10 @@ test: test-tree
 
 # The tests' labels: page (the site in a browser), packaging, faults
 # (strace), windows (the Windows build under wine), cross (other
-# architectures under qemu-user).
+# architectures under qemu-user), ssh (the SSH game account, minutes long).
 check: test-tree
 	cmake --build build-test -j $(JOBS)
-	ctest --test-dir build-test --output-on-failure --no-tests=error -j $(JOBS) --label-exclude 'page|packaging|faults|windows|cross'
+	ctest --test-dir build-test --output-on-failure --no-tests=error -j $(JOBS) --label-exclude 'page|packaging|faults|windows|cross|ssh'
 
 # The site in build-web/site: the program in WebAssembly and the page that
 # shows its screen; and the same in one file, build-web/servisy.html. Debian's emscripten finds its JavaScript optimizer's

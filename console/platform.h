@@ -42,8 +42,9 @@ std::string terminal_failure();
 // in time, -1 when no more can ever come (the end of input, a terminal that
 // hung up), keyboard_interrupted when a wait without limit was cut short
 // because the terminal was taken again (the screen must be shown anew
-// before the wait goes on). Keys come as the bytes an xterm sends for them,
-// which the console's decoder reads.
+// before the wait goes on). Keys come as the bytes the terminal sends for
+// them (its own forms, set with set_key_forms, else xterm's), which the
+// console's decoder reads.
 constexpr long keyboard_interrupted = -2;
 long read_keyboard(char* into, std::size_t room, int timeout_ms);
 

@@ -1,7 +1,8 @@
 // Writes, as JSON, what the page's tests know of the program from the
 // terminal tests' own headers: the texts and the model's facts for the
-// tests' moment. Run at build time (harness/web/facts.json), so that the
-// page's tests never keep copies of their own.
+// tests' moment. Run at build time (web_facts.json in the build tree, which
+// the page's tests find through SERVISY_WEB_FACTS), so that they never keep
+// copies of their own.
 #include <cstdio>
 #include <fstream>
 #include <iostream>

@@ -1,5 +1,6 @@
-// What the robustness tests share: the program's texts as written to a
-// pipe, its CPU time and processes, and the places a person may leave from.
+// What the tests of the ways out, job control, idle CPU, the end of input
+// and bad input share: the program's texts as written to a pipe, its CPU
+// time and processes, and the places a person may leave from.
 #pragma once
 
 #include <gtest/gtest.h>
