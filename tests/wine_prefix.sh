@@ -25,6 +25,9 @@ case "$what" in
       "$server" -w
     fi
     echo disable >"$WINEPREFIX/.update-timestamp"
+    # a server a run cut short left behind would refuse a second
+    "$server" -k 2>/dev/null || true
+    "$server" -w
     "$server" -p </dev/null >/dev/null 2>&1  # its own output, not the test's
     ;;
   stop)
