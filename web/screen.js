@@ -37,7 +37,9 @@ function className(attribute) {
   return names.join(' ');
 }
 
-export function createScreen(root) {
+// root: the screen's element; field: the keyboard's, kept at the cursor so
+// that an input method's window opens there.
+export function createScreen(root, field) {
   const rowElements = [];
   const drawn = [];  // what each row element shows, to redraw only changes
   for (let r = 0; r < rows; ++r) {
@@ -51,6 +53,12 @@ export function createScreen(root) {
   cursor.className = 'cursor';
   cursor.setAttribute('aria-hidden', 'true');
   root.append(cursor);
+  // Text an input method composes, at the cursor and underlined, as
+  // terminals show it: not the program's yet.
+  const composed = document.createElement('div');
+  composed.className = 'composed c7 g0';
+  composed.hidden = true;
+  root.append(composed);
 
   // The text is laid out at one font size, whose character width is
   // measured, and the whole screen is scaled to the window's width: a
@@ -67,14 +75,22 @@ export function createScreen(root) {
   // What else the page shows (the end notice) keeps its room below.
   const box = root.parentElement;
   const page = box.parentElement;
+  let scale = 1;
+  let left = 0;
+  let at = { column: 1, row: 1 };
+  function placeField() {
+    field.style.left = `${left + (at.column - 1) * cell * scale}px`;
+    field.style.top = `${(at.row - 1) * 2 * cell * scale}px`;
+  }
   function fit() {
     const width = box.clientWidth;
     const others = page.offsetHeight - box.offsetHeight;
     const height = (window.visualViewport?.height ?? window.innerHeight) - others;
-    const scale = Math.min(width / (columns * cell), height / (rows * 2 * cell));
-    const left = Math.max(0, (width - columns * cell * scale) / 2);
+    scale = Math.min(width / (columns * cell), height / (rows * 2 * cell));
+    left = Math.max(0, (width - columns * cell * scale) / 2);
     root.style.transform = `translate(${left}px, 0) scale(${scale})`;
     box.style.height = `${rows * 2 * cell * scale}px`;
+    placeField();
   }
   fit();
   new ResizeObserver(fit).observe(box);
@@ -99,13 +115,23 @@ export function createScreen(root) {
       }));
     }
     cursor.hidden = !cursorVisible;
-    cursor.style.setProperty('--column', column - 1);
-    cursor.style.setProperty('--row', row - 1);
+    for (const element of [cursor, composed]) {
+      element.style.setProperty('--column', column - 1);
+      element.style.setProperty('--row', row - 1);
+    }
+    at = { column, row };
+    placeField();
     // The PC's cursor takes the colour of the character under it.
     const under = cells[((row - 1) * columns + column - 1) * words + 1] & 0x0f;
     cursor.className = `cursor c${under}`;
     return texts;
   }
 
-  return { draw };
+  function showComposed(text) {
+    composed.textContent = text;
+    composed.hidden = text === '';
+    root.classList.toggle('composing', text !== '');
+  }
+
+  return { draw, showComposed };
 }

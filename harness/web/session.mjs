@@ -123,3 +123,22 @@ export async function toMenu(page, name = 'Ivan') {
   await page.keyboard.press('Enter');
   await waitForEnding(page, texts.menuRows);
 }
+
+// Text an input method is composing, as the screen shows it at the cursor:
+// its text, the cell it starts at, and whether it is underlined; null when
+// none shows.
+export function composedOf(page) {
+  return page.evaluate(() => {
+    const element = document.querySelector('#screen .composed');
+    if (!element || getComputedStyle(element).display === 'none' || element.textContent === '') return null;
+    const screen = document.getElementById('screen').getBoundingClientRect();
+    const box = element.getBoundingClientRect();
+    const cell = screen.width / 80;
+    return {
+      text: element.textContent,
+      column: Math.round((box.left - screen.left) / cell) + 1,
+      row: Math.round((box.top - screen.top) / (2 * cell)) + 1,
+      underlined: getComputedStyle(element).textDecorationLine.includes('underline'),
+    };
+  });
+}

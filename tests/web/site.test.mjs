@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readdirSync, renameSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { describe, it } from 'node:test';
+import { pathToFileURL } from 'node:url';
 import { startBrowser } from '../../harness/web/browser.mjs';
 import { game21, hiddenNumber } from '../../harness/web/model.mjs';
 import { serveSite } from '../../harness/web/server.mjs';
@@ -13,26 +13,8 @@ import {
   cursorOf, openSession, palette, screenRows, styleOf, tabIcon, toMenu, waitForEnding, waitForRow, waitForState,
 } from '../../harness/web/session.mjs';
 import * as texts from '../../harness/web/texts.mjs';
-
-const siteDir = process.env.SERVISY_SITE ?? fileURLToPath(new URL('../../build-web/site', import.meta.url));
-
-let site;
-let chromium;
-before(async () => {
-  site = await serveSite(siteDir);
-  chromium = await startBrowser();
-});
-after(async () => {
-  await chromium?.close();
-  await site?.close();
-});
-
-// Each case runs in its own page with its own program.
-async function withSession(options, body) {
-  const session = await openSession(chromium.browser, site.url, options);
-  await body(session.page, session);
-  await session.close();
-}
+import { chromium, site, siteDir, withSession } from './fixture.mjs';
+import './typing.mjs';
 
 describe('the program in the page', { concurrency: 4 }, () => {
   it('the site is index.html, the files it loads and its service worker, nothing else', () => withSession({}, async (page, session) => {
