@@ -38,7 +38,8 @@ function className(attribute) {
 }
 
 // root: the screen's element; field: the keyboard's, kept at the cursor so
-// that an input method's window opens there.
+// that an input method's window opens there and the browser brings the
+// cursor row into sight above a phone's keyboard.
 export function createScreen(root, field) {
   const rowElements = [];
   const drawn = [];  // what each row element shows, to redraw only changes
@@ -82,10 +83,12 @@ export function createScreen(root, field) {
     field.style.left = `${left + (at.column - 1) * cell * scale}px`;
     field.style.top = `${(at.row - 1) * 2 * cell * scale}px`;
   }
+  // The layout viewport's height (the window's), not the visual viewport's:
+  // a pinch zoom enlarges the screen rather than refit it smaller.
   function fit() {
     const width = box.clientWidth;
     const others = page.offsetHeight - box.offsetHeight;
-    const height = (window.visualViewport?.height ?? window.innerHeight) - others;
+    const height = document.documentElement.clientHeight - others;
     scale = Math.min(width / (columns * cell), height / (rows * 2 * cell));
     left = Math.max(0, (width - columns * cell * scale) / 2);
     root.style.transform = `translate(${left}px, 0) scale(${scale})`;
@@ -96,7 +99,19 @@ export function createScreen(root, field) {
   new ResizeObserver(fit).observe(box);
   new ResizeObserver(fit).observe(page);
   window.addEventListener('resize', fit);
-  window.visualViewport?.addEventListener('resize', fit);
+  // A phone's keyboard covers the lower rows: the cursor row is scrolled
+  // into what is left in sight.
+  // A pinch (the scale changed) goes where the person takes it.
+  const view = window.visualViewport;
+  let zoom = view?.scale;
+  view?.addEventListener('resize', () => {
+    const pinched = view.scale !== zoom;
+    zoom = view.scale;
+    const row = cursor.getBoundingClientRect();
+    if (!pinched && (row.bottom > view.offsetTop + view.height || row.top < view.offsetTop)) {
+      cursor.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    }
+  });
 
   // Returns each row's text, its blank end left off.
   function draw(cells, clusters, column, row, cursorVisible) {
@@ -110,7 +125,8 @@ export function createScreen(root, field) {
       rowElements[r].replaceChildren(...runs.map((run) => {
         const span = document.createElement('span');
         span.className = className(run.attribute);
-        span.textContent = run.text;
+        if (run.attribute & 0x80) span.append(Object.assign(document.createElement('span'), { textContent: run.text }));
+        else span.textContent = run.text;
         return span;
       }));
     }

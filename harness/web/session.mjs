@@ -76,14 +76,16 @@ export async function waitForRow(page, text) {
     .some((r) => r.textContent.trimEnd() === row), { polling: 'mutation', timeout: patience }, text);
 }
 
-// How the text shows: its colour, and whether it blinks (an animation that
-// takes its colour away and gives it back).
+// How the text shows: its colour, and whether it blinks (an animation of it
+// or of its glyphs that takes them away, by colour or opacity, and gives
+// them back).
 export function styleOf(page, text) {
   return page.evaluate((wanted) => {
-    for (const span of document.querySelectorAll('#screen .row span')) {
+    for (const span of document.querySelectorAll('#screen .row > span')) {
       if (!span.textContent.includes(wanted)) continue;
-      const blinks = span.getAnimations().some((a) => a.playState === 'running' &&
-        a.effect.getKeyframes().some((k) => k.color === 'rgba(0, 0, 0, 0)' || k.color === 'transparent'));
+      const blinks = span.getAnimations({ subtree: true }).some((a) => a.playState === 'running' &&
+        a.effect.getKeyframes().some((k) => k.color === 'rgba(0, 0, 0, 0)' || k.color === 'transparent' ||
+          Number(k.opacity) === 0));
       return { colour: getComputedStyle(span).color, blinks };
     }
     return null;
@@ -141,4 +143,30 @@ export function composedOf(page) {
       underlined: getComputedStyle(element).textDecorationLine.includes('underline'),
     };
   });
+}
+
+// The colours the page shows at points (CSS pixels of the window, at a
+// device scale of 1), read from a screenshot: what a person sees, whatever
+// painted it. [r, g, b] each.
+export async function pixelsAt(page, points) {
+  const png = await page.screenshot({ encoding: 'base64' });
+  return page.evaluate(async (data, at) => {
+    const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${data}`)).blob());
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    return at.map(([x, y]) => [...context.getImageData(Math.floor(x), Math.floor(y), 1, 1).data.slice(0, 3)]);
+  }, png, points);
+}
+
+// A colour as the page's style gives it ('CanvasText', '#55f'): [r, g, b].
+export function colourOf(page, colour) {
+  return page.evaluate((c) => {
+    const probe = document.createElement('div');
+    probe.style.color = c;
+    document.body.append(probe);
+    const [r, g, b] = getComputedStyle(probe).color.match(/\d+/g).map(Number);
+    probe.remove();
+    return [r, g, b];
+  }, colour);
 }

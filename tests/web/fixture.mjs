@@ -21,9 +21,17 @@ after(async () => {
   await site?.close();
 });
 
-// Each case runs in its own page with its own program.
-export async function withSession(options, body) {
+// Each case runs in its own page with its own program. With front, the
+// page is brought to the front and has drawn a frame there: a page behind
+// others draws nothing, runs no resize observer and no animation.
+export async function withSession({ front = false, ...options }, body) {
   const session = await openSession(chromium.browser, site.url, options);
+  if (front) {
+    await session.page.bringToFront();
+    await session.page.evaluate(() => new Promise((resolve) => {
+      requestAnimationFrame(() => requestAnimationFrame(resolve));
+    }));
+  }
   await body(session.page, session);
   await session.close();
 }

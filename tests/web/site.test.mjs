@@ -14,6 +14,7 @@ import {
 } from '../../harness/web/session.mjs';
 import * as texts from '../../harness/web/texts.mjs';
 import { chromium, site, siteDir, withSession } from './fixture.mjs';
+import './sight.mjs';
 import './typing.mjs';
 
 describe('the program in the page', { concurrency: 4 }, () => {
@@ -232,31 +233,6 @@ describe('the program in the page', { concurrency: 4 }, () => {
       assert.deepEqual(prevented, [false, false, false, false, false, false, false, false, true]);
     }));
 
-  for (const viewport of [{ width: 1366, height: 768 }, { width: 1920, height: 1080 }, { width: 390, height: 844 },
-    { width: 844, height: 390 }]) {
-    it(`all 25 rows are in sight in a window of ${viewport.width}x${viewport.height}`, () =>
-      withSession({ viewport }, async (page) => {
-        const box = await page.evaluate(() => {
-          const rows = document.querySelectorAll('#screen .row');
-          const first = rows[0].getBoundingClientRect();
-          const last = rows[rows.length - 1].getBoundingClientRect();
-          const main = document.querySelector('main');
-          const below = main.offsetHeight - document.getElementById('screen-box').offsetHeight;
-          const bar = document.getElementById('full-screen').getBoundingClientRect();
-          const overlaps = bar.left < last.right && bar.right > first.left && bar.top < last.bottom && bar.bottom > first.top;
-          return { top: first.top, bottom: last.bottom, left: first.left, right: first.right,
-            width: window.innerWidth, height: window.innerHeight, below, overlaps };
-        });
-        assert.equal(box.overlaps, false, 'the full-screen button covers the screen');
-        assert.ok(box.top >= 0 && box.bottom <= box.height + 0.5, JSON.stringify(box));
-        assert.ok(box.left >= -0.5 && box.right <= box.width + 0.5, JSON.stringify(box));
-        // as large as it can be: it fills the window one way or the other,
-        // what else the page shows below it aside
-        assert.ok(box.bottom - box.top >= box.height - box.below - 1 || box.right - box.left >= box.width - 1,
-          JSON.stringify(box));
-      }));
-  }
-
   // A copy of the site with one file missing, then back: the retry fetches it.
   for (const file of ['servisy.wasm', 'servisy.js']) {
     it(`a ${file} that fails to load says so, and "Start again" fetches it again`, async () => {
@@ -387,30 +363,6 @@ describe('the program in the page', { concurrency: 4 }, () => {
     await session.close();
   });
 
-  // The cursor's blink by visibility cost some 60 style recalculations a
-  // second; by opacity, none. Measured against the same page with its
-  // animations held, first, so that what the page does anyway (and what
-  // it still has to do after the menu came) counts on the other side.
-  it('waiting at the menu takes no style work for the blinking cursor', () =>
-    withSession({}, async (page) => {
-      await toMenu(page);
-      const cdp = await page.createCDPSession();
-      await cdp.send('Performance.enable');
-      const count = async () => (await cdp.send('Performance.getMetrics')).metrics
-        .find((m) => m.name === 'RecalcStyleCount').value;
-      const over3s = async () => {
-        const before = await count();
-        await new Promise((resolve) => { setTimeout(resolve, 3000); });
-        return (await count()) - before;
-      };
-      await page.evaluate(() => document.getAnimations().forEach((a) => a.pause()));
-      const held = await over3s();
-      await page.evaluate(() => document.getAnimations().forEach((a) => a.play()));
-      const blinking = await over3s();
-      await cdp.detach();
-      assert.ok(blinking - held < 30, `${blinking} style recalculations in 3 s blinking, ${held} held`);
-    }));
-
   it('turns key events into the bytes an xterm sends', () => withSession({}, async (page) => {
     const esc = 0x1b;
     const cases = [
@@ -536,7 +488,7 @@ describe('text that input methods and keyboards insert', () => {
     withSession({}, async (page) => {
       await page.bringToFront();
       assert.equal(await page.$eval('#hint', (h) => h.hidden), true, 'no tap hint with a mouse');
-      const outline = () => page.$eval('#screen-box', (b) => getComputedStyle(b).outlineStyle);
+      const outline = () => page.$eval('#screen-box', (b) => getComputedStyle(b, '::after').borderTopStyle);
       await page.click('#screen');
       assert.equal(await outline(), 'solid');
       await page.keyboard.down('Shift');
