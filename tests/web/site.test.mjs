@@ -146,22 +146,41 @@ describe('the program in the page', { concurrency: 4 }, () => {
   }
 
   // Heard, not only counted: each bell a tone, once a key has let the page
-  // make sound; a burst of three at most at once.
-  it('the bells are heard: the choice error\'s three tones, then the prompt\'s one', () =>
+  // make sound; a burst of three at most at once. Between bursts the sound
+  // sleeps (the audio context suspended) and wakes for the next.
+  it('the bells are heard: the choice error\'s three tones, then the prompt\'s one; silence sleeps', () =>
     withSession({}, async (page) => {
       await page.evaluate(() => {
-        window.tones = 0;
+        window.tones = { started: 0, ended: 0 };
         const start = OscillatorNode.prototype.start;
         OscillatorNode.prototype.start = function (...args) {
-          window.tones += 1;
+          window.tones.started += 1;
+          this.addEventListener('ended', () => { window.tones.ended += 1; });
           return start.apply(this, args);
         };
+        window.audioContexts = [];
+        const Context = window.AudioContext;
+        window.AudioContext = class extends Context {
+          constructor(...args) {
+            super(...args);
+            window.audioContexts.push(this);
+          }
+        };
       });
+      const heard = (tones) => page.waitForFunction((n) => window.tones.ended === n &&
+        window.audioContexts.length === 1 && window.audioContexts[0].state === 'suspended',
+      { polling: 100, timeout: 60_000 }, tones);
       await toMenu(page);
-      assert.equal(await page.evaluate(() => window.tones), 0, 'the name prompt rang no bell');
-      await page.keyboard.press('x');
-      await waitForEnding(page, ['x', texts.choiceError, texts.continuePrompt]);
-      assert.equal(await page.evaluate(() => window.tones), 4);
+      assert.equal(await page.evaluate(() => window.tones.started), 0, 'the name prompt rang no bell');
+      await heard(0);
+      for (const round of [1, 2]) {
+        await page.keyboard.press('x');
+        await waitForEnding(page, ['x', texts.choiceError, texts.continuePrompt]);
+        await heard(4 * round);
+        assert.equal(await page.evaluate(() => window.tones.started), 4 * round);
+        await page.keyboard.press('y');
+        await waitForEnding(page, texts.menuRows);
+      }
     }));
 
   it('a paste types its lines as Enter, whatever its line ends', () => withSession({}, async (page) => {
