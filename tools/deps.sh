@@ -12,8 +12,8 @@
 set -e
 build="cmake g++ make pkg-config"
 # emscripten builds the site (make web), its optimizer needs node-acorn;
-# chromium and node run the site's tests.
-web="emscripten node-acorn chromium nodejs"
+# librsvg2-bin draws its PNG icons; chromium and node run the site's tests.
+web="emscripten node-acorn librsvg2-bin chromium nodejs"
 # mingw-w64 builds the Windows program (make windows), wine runs its tests.
 windows="cmake make g++-mingw-w64-x86-64 wine wine64"
 # locales: the charmaps the tests make single-byte locales from;

@@ -7,9 +7,11 @@ import * as texts from './texts.mjs';
 const patience = 60_000;  // a loaded machine; every wait ends on state, not time
 
 // What the page made itself (the worker's script) is not asked of the site;
-// the tab's icon the browser fetches when it likes.
-export const tabIcon = 'icon.svg';
-const fromSite = (url) => !url.startsWith('data:') && !url.startsWith('blob:') && !url.endsWith(`/${tabIcon}`);
+// the icons (the tab's, an installed page's) the browser fetches when it
+// likes.
+export const icons = ['icon.svg', 'icon-192.png', 'icon-512.png', 'icon-maskable.png'];
+const fromSite = (url) => !url.startsWith('data:') && !url.startsWith('blob:') &&
+  !icons.some((icon) => url.endsWith(`/${icon}`));
 
 export async function openSession(browser, url, { time = baseTime, viewport } = {}) {
   const page = await browser.newPage();

@@ -10,7 +10,7 @@ import { startBrowser } from '../../harness/web/browser.mjs';
 import { game21, hiddenNumber } from '../../harness/web/model.mjs';
 import { serveSite } from '../../harness/web/server.mjs';
 import {
-  cursorOf, openSession, palette, screenRows, styleOf, tabIcon, toMenu, waitForEnding, waitForRow, waitForState,
+  cursorOf, icons, openSession, palette, screenRows, styleOf, toMenu, waitForEnding, waitForRow, waitForState,
 } from '../../harness/web/session.mjs';
 import * as texts from '../../harness/web/texts.mjs';
 import { chromium, site, siteDir, withSession } from './fixture.mjs';
@@ -22,8 +22,61 @@ describe('the program in the page', { concurrency: 4 }, () => {
   it('the site is index.html, the files it loads and its service worker, nothing else', () => withSession({}, async (page, session) => {
     const worker = await page.evaluate(() => navigator.serviceWorker.ready.then((r) => r.active.scriptURL));
     const loaded = [...session.loadedFiles(), worker].map((url) => new URL(url).pathname.slice(1) || 'index.html');
-    assert.deepEqual([...new Set(loaded)].sort(), readdirSync(siteDir).filter((f) => f !== tabIcon).sort());
+    assert.deepEqual([...new Set(loaded)].sort(), readdirSync(siteDir).filter((f) => !icons.includes(f)).sort());
   }));
+
+  // Drawn again here from icon.svg, each PNG icon must match it: at its
+  // size, or for the maskable one in the middle 80% on the icon's black.
+  it('the installed page has PNG icons of 192 and 512 pixels and a maskable one, and a description', async () => {
+    const page = await chromium.browser.newPage();
+    try {
+      await page.goto(site.url);
+      const { description, icons } = await page.evaluate(async () => {
+        const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+        const image = (src) => new Promise((resolve, reject) => {
+          const i = new Image();
+          i.onload = () => resolve(i);
+          i.onerror = () => reject(new Error(`${src} does not load`));
+          i.src = src;
+        });
+        const pixels = (draw, size) => {
+          const canvas = new OffscreenCanvas(size, size);
+          const context = canvas.getContext('2d');
+          draw(context);
+          return context.getImageData(0, 0, size, size).data;
+        };
+        const svg = await image('icon.svg');
+        const drawn = await Promise.all(manifest.icons.filter((i) => i.type === 'image/png').map(async (icon) => {
+          const png = await image(icon.src);
+          const size = png.naturalWidth;
+          const maskable = icon.purpose === 'maskable';
+          const want = pixels((c) => {
+            if (maskable) {
+              c.fillStyle = '#000';
+              c.fillRect(0, 0, size, size);
+              c.drawImage(svg, size * 0.1, size * 0.1, size * 0.8, size * 0.8);
+            } else {
+              c.drawImage(svg, 0, 0, size, size);
+            }
+          }, size);
+          const got = pixels((c) => c.drawImage(png, 0, 0), size);
+          let difference = 0;
+          for (let k = 0; k < got.length; ++k) difference += Math.abs(got[k] - want[k]);
+          return { sizes: icon.sizes, purpose: icon.purpose ?? 'any',
+            drawn: `${png.naturalWidth}x${png.naturalHeight}`, difference: difference / got.length };
+        }));
+        return { description: [document.querySelector('meta[name=description]')?.content, manifest.description],
+          icons: drawn };
+      });
+      assert.ok(description[0], 'a meta description');
+      assert.equal(description[0], description[1]);
+      assert.deepEqual(icons.map((i) => [i.sizes, i.purpose, i.drawn]).sort(), [
+        ['192x192', 'any', '192x192'], ['512x512', 'any', '512x512'], ['512x512', 'maskable', '512x512']]);
+      for (const icon of icons) assert.ok(icon.difference < 4, JSON.stringify(icon));
+    } finally {
+      await page.close();
+    }
+  });
 
   it('asks for the name in green, greets, and shows the date line and the menu', () => withSession({}, async (page) => {
     assert.equal((await screenRows(page))[0], texts.namePrompt);
@@ -208,6 +261,14 @@ describe('the program in the page', { concurrency: 4 }, () => {
       await waitForState(page, 'ended');
       assert.equal(await page.$eval('#ended', (e) => e.hidden), false);
       assert.equal(await page.$eval('#ended-text', (e) => e.textContent), texts.endedText);
+      // read out with the button the focus is on, as its description
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
+      const cdp = await page.createCDPSession();
+      const { result: button } = await cdp.send('Runtime.evaluate', { expression: 'document.activeElement' });
+      const { nodes: [read] } = await cdp.send('Accessibility.getPartialAXTree',
+        { objectId: button.objectId, fetchRelatives: false });
+      assert.deepEqual([read.name?.value, read.description?.value], ['Start again', texts.endedText]);
+      await cdp.detach();
       await page.click('#again');
       await waitForState(page, 'waiting', texts.namePrompt);
       assert.equal(await page.$eval('#ended', (e) => e.hidden), true);
