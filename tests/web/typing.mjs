@@ -127,17 +127,22 @@ describe('the keyboard is a text field to input methods and phone keyboards', ()
     }));
   }
 
+  // The price's line read, then the amount's at once: nothing between them
+  // tells the page that one line ended but the Enter itself.
   it('the field is emptied when the line is done: the next line starts with nothing before it', () =>
     withSession({}, async (page) => {
       await page.bringToFront();
       await toMenu(page, 'Ivan');
       await page.keyboard.press('4');
       await waitForState(page, 'waiting', texts.priceAsk);
+      await page.keyboard.type('2.5');
+      await page.keyboard.press('Enter');
+      await waitForState(page, 'waiting', texts.amountAsk);
       const { row, column } = await cursorOf(page);
       const echo = (await screenRows(page))[row - 1];
       const cdp = await page.createCDPSession();
-      await swipe('2')({ cdp, page });
-      await waitForRow(page, `${echo}2`);
+      await swipe('3')({ cdp, page });
+      await waitForRow(page, `${echo}3`);
       assert.equal((await cursorOf(page)).column, column + 1);
       await cdp.detach();
     }));
