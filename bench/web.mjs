@@ -8,7 +8,9 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import { startBrowser } from '../harness/web/browser.mjs';
 import { emptyPath, serveSite } from '../harness/web/server.mjs';
-import { namePrompt } from '../harness/web/texts.mjs';
+import { hiddenNumber } from '../harness/web/model.mjs';
+import { openSession, toMenu, waitForState } from '../harness/web/session.mjs';
+import { guessClosing, guessLine1, namePrompt } from '../harness/web/texts.mjs';
 
 const siteDir = process.env.SERVISY_SITE ?? fileURLToPath(new URL('../build-web/site', import.meta.url));
 const oneFile = join(siteDir, '..', 'servisy.html');
@@ -63,7 +65,35 @@ async function timeLoad(browser, url, site) {
   }
 }
 
+// The main thread's work a second with the guessing game's win blinking
+// (and the cursor) on screen, the page at the front: style
+// recalculations and task time, over five seconds.
+async function blinkWork(browser, url) {
+  const session = await openSession(browser, url);
+  const { page } = session;
+  await page.bringToFront();
+  await toMenu(page);
+  await page.keyboard.press('1');
+  await waitForState(page, 'waiting', guessLine1);
+  await page.keyboard.type(String(hiddenNumber));
+  await page.keyboard.press('Enter');
+  await waitForState(page, 'waiting', guessClosing);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Performance.enable');
+  const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics
+    .map((m) => [m.name, m.value]));
+  const before = await metrics();
+  await new Promise((resolve) => { setTimeout(resolve, 5000); });
+  const after = await metrics();
+  await cdp.detach();
+  await session.close();
+  const seconds = after.Timestamp - before.Timestamp;
+  return { recalcs: (after.RecalcStyleCount - before.RecalcStyleCount) / seconds,
+    taskMs: (1000 * (after.TaskDuration - before.TaskDuration)) / seconds };
+}
+
 const size = siteSize();
+let blinking = null;
 const oneFileBytes = readFileSync(oneFile);
 const server = await serveSite(siteDir);
 const chromium = await startBrowser();
@@ -77,6 +107,7 @@ try {
     emptyTimes.push(await timeLoad(chromium.browser, server.url + emptyPath.slice(1), false));
     oneFileTimes.push(await timeLoad(chromium.browser, pathToFileURL(oneFile).href, true));
   }
+  blinking = await blinkWork(chromium.browser, server.url);
 } finally {
   await chromium.close();
   await server.close();
@@ -96,6 +127,8 @@ console.log(`| the one file, servisy.html: size, gzip-compressed | ${kB(oneFileB
   `${kB(gzipSync(oneFileBytes, { level: 9 }).length)} | – | – | – |`);
 console.log(`| the one file from disk: navigation to the name prompt (median of ${runs}) | ` +
   `${median(oneFileTimes).toFixed(1)} ms | ${empty.toFixed(1)} ms | ${(median(oneFileTimes) / empty).toFixed(2)}x | – |`);
+console.log(`| the win's blinking line on screen: style recalculations, main-thread task time a second | ` +
+  `${blinking.recalcs.toFixed(1)}, ${blinking.taskMs.toFixed(1)} ms | – | – | – |`);
 console.log(`\n(site ${Math.min(...promptTimes).toFixed(1)} to ${Math.max(...promptTimes).toFixed(1)} ms, ` +
   `empty page ${Math.min(...emptyTimes).toFixed(1)} to ${Math.max(...emptyTimes).toFixed(1)} ms)`);
 if (process.argv.includes('--strict') && size.gzipped >= sizeTarget) process.exitCode = 1;

@@ -76,6 +76,9 @@ struct ScreenShown {
   const ScreenModel& model;
   bool cursor_visible;
   int bells;  // rung since the last call
+  // A line is being read (the console edits it), not one key at a time: a
+  // keyboard that is a text field keeps the line's text in it.
+  bool line_read = false;
 };
 bool screen_present(std::string_view bytes, const ScreenShown& shown);
 

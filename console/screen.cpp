@@ -32,6 +32,7 @@ struct {
   int column = 1, row = 1;
   long scrolls = 0;  // the model's, then: the row has moved up since by the difference
 } echo_start;           // where the echo of the line being read began
+bool line_read = false;  // between put_echo_start and put_echo_end
 
 constexpr char release[] = "\x1b[m\x1b[?25h";
 constexpr char hide[] = "\x1b[?25l";
@@ -83,7 +84,7 @@ bool present(std::string_view bytes) {
       if (c == '\a') whole += c;
     bytes = whole;
   }
-  bool ok = gone || screen_present(bytes, ScreenShown{model, cursor_visible, bells});
+  bool ok = gone || screen_present(bytes, ScreenShown{model, cursor_visible, bells, line_read});
   bells = 0;
   if (!ok) gone = true;
   return ok;
@@ -197,6 +198,7 @@ void screen_start() {
   model = ScreenModel{};
   cursor_visible = true;
   bells = 0;
+  line_read = false;
   out_len = 0;
   last_byte = '\n';
   facts = screen_facts();
@@ -211,7 +213,12 @@ void put_stdout(std::string_view text) { put_text(text, Flow::standard_output); 
 
 int put_echo(std::string_view text) { return put_text(text, Flow::standard_output); }
 
-void put_echo_start() { echo_start = {model.column, model.row, model.scrolls}; }
+void put_echo_start() {
+  echo_start = {model.column, model.row, model.scrolls};
+  line_read = true;
+}
+
+void put_echo_end() { line_read = false; }
 
 namespace {
 

@@ -22,6 +22,8 @@ void put_stdout(std::string_view text);
 int put_echo(std::string_view text);
 // The echo of a line read begins where the cursor stands now.
 void put_echo_start();
+// The line read is over: keys are read one at a time again.
+void put_echo_end();
 // Rubs out the last `cells` cells of the echo, back across a wrap. On a
 // terminal the echo is written again from where it began instead (`echo`
 // is what is left of it), so that the screen shows what was read however

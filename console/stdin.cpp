@@ -55,6 +55,10 @@ bool fill_from_keyboard() {
   LineEdit edit;
   edit.capacity = sizeof line - 1;
   put_echo_start();
+  // however the read ends, a key read may come next
+  struct EchoEnd {
+    ~EchoEnd() { put_echo_end(); }
+  } echo_end;
   for (;;) {
     std::optional<TypedKey> key = read_key();
     if (!key) {  // the terminal went away: what was typed is all there is

@@ -15,8 +15,8 @@ set -e
 # description (terminfo).
 build="cmake g++ make pkg-config libncurses-dev"
 # emscripten builds the site (make web), its optimizer needs node-acorn;
-# chromium and node run the site's tests.
-web="emscripten node-acorn chromium nodejs"
+# librsvg2-bin draws its PNG icons; chromium and node run the site's tests.
+web="emscripten node-acorn librsvg2-bin chromium nodejs"
 # mingw-w64 builds the Windows program (make windows), wine runs its tests.
 windows="cmake make g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64"
 # cross compilers for 32-bit x86 and big-endian s390x, and qemu-user to run them

@@ -35,30 +35,44 @@ function withModifiers(sequence, e) {
   return `\x1b[${number};${m}${final}`;
 }
 
-// The bytes for a keydown (an object with key, code, ctrlKey, altKey,
-// metaKey, shiftKey), or null when the key is none of the program's.
-export function keyBytes(e) {
+// The text of the bytes for a keydown (an object with key, code, ctrlKey,
+// altKey, metaKey, shiftKey), or null when the key is none of the
+// program's.
+export function keyText(e) {
   if (e.metaKey) return null;
   const character = [...e.key].length === 1;
   if (e.altKey) {
     // AltGr (Ctrl+Alt as Windows reports it) and Mac's Option: a character
     // of the layout; Alt with a plain key is the browser's.
-    if (character && e.key.toLowerCase() !== plainAt(e.code)) return encoder.encode(e.key);
+    if (character && e.key.toLowerCase() !== plainAt(e.code)) return e.key;
     return null;
   }
   // Shift+Tab takes the focus off the screen, as on any page.
   if (e.key === 'Tab' && e.shiftKey) return null;
   if (Object.hasOwn(named, e.key)) {
     if (e.ctrlKey && !named[e.key].startsWith('\x1b[')) return null;
-    return encoder.encode(withModifiers(named[e.key], e));
+    return withModifiers(named[e.key], e);
   }
   // one character: "a", "Ж", or an astral one in two UTF-16 units
   if (!character) return null;
   if (e.ctrlKey) {
     if (!editingCtrl.has(e.code)) return null;
-    return Uint8Array.of(e.code.charCodeAt(3) - 64);
+    return String.fromCharCode(e.code.charCodeAt(3) - 64);
   }
-  return encoder.encode(e.key);
+  return e.key;
+}
+
+export function keyBytes(e) {
+  const text = keyText(e);
+  return text === null ? null : encoder.encode(text);
+}
+
+// A keydown that belongs to an input method's composition, not a key: the
+// letter a Mac's input method composes with (keyCode 229, isComposing), a
+// key Windows' input method takes ("Process"), a dead key. Its text comes
+// with the composition.
+export function composes(e) {
+  return e.isComposing || e.keyCode === 229 || e.key === 'Process' || e.key === 'Dead';
 }
 
 // Text that arrives whole (a phone's keyboard, a paste): line ends as Enter.

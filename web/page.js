@@ -1,6 +1,7 @@
 // Runs the program in the page: its screen drawn at every wait, the keys
 // typed handed to it, and a new run when one has ended.
-import { keyBytes, textBytes } from './keys.js';
+import { createField } from './field.js';
+import { composes, keyText } from './keys.js';
 import { loadGlue, loadProgram } from './load.js';
 import { createAnnouncer } from './said.js';
 import { createScreen } from './screen.js';
@@ -13,7 +14,7 @@ const endedText = document.getElementById('ended-text');
 const againButton = document.getElementById('again');
 const fullScreenButton = document.getElementById('full-screen');
 const hint = document.getElementById('hint');
-const screen = createScreen(screenElement);
+const screen = createScreen(screenElement, keysElement);
 const announce = createAnnouncer(document.getElementById('said'));
 
 // The program's delays sleep on a worker's timers: a tab in the background
@@ -45,9 +46,13 @@ function type(bytes) {
   if (wake) wake(true);
 }
 
+const field = createField(keysElement, { type, showComposed: screen.showComposed });
+
 // What the program's console (console/web/page.cpp) calls.
 const page = {
-  show(cells, clusters, column, row, cursorVisible, newBells) {
+  show(cells, clusters, column, row, cursorVisible, newBells, lineRead) {
+    field.reading(lineRead);
+    screenElement.dataset.read = lineRead ? 'line' : 'key';
     announce(screen.draw(cells, clusters, column, row, cursorVisible));
     if (newBells > 0) {
       bells += newBells;
@@ -96,6 +101,7 @@ function finish(text) {
 async function start() {
   endedElement.hidden = true;
   typed = [];
+  field.reset();
   running = true;
   screenElement.dataset.state = 'running';
   // Text typed before anything was tapped goes to the keyboard's field too.
@@ -123,13 +129,21 @@ async function start() {
 document.addEventListener('keydown', (e) => {
   if (!running || e.target.closest?.('button')) return;
   allowSound();
-  const bytes = keyBytes(e);
-  if (!bytes) return;
+  // Enter while a phone's keyboard composes a word (a Mac's input method
+  // takes its own Enter, keyCode 229).
+  if (e.key === 'Enter' && e.isComposing && e.keyCode !== 229) {
+    e.preventDefault();
+    field.enter();
+    return;
+  }
+  if (composes(e)) return;
+  const text = keyText(e);
+  if (text === null) return;
   e.preventDefault();
-  type(bytes);
+  field.key(text);
 });
 document.addEventListener('paste', (e) => {
-  type(textBytes(e.clipboardData.getData('text')));
+  field.paste(e.clipboardData.getData('text'));
   e.preventDefault();
 });
 
@@ -154,24 +168,6 @@ if (document.fullscreenEnabled) {
     if (running) keysElement.focus({ preventScroll: true });
   });
 }
-keysElement.addEventListener('beforeinput', (e) => {
-  const whole = { insertLineBreak: '\r', insertParagraph: '\r', deleteContentBackward: '\x7f' };
-  if (Object.hasOwn(whole, e.inputType)) {
-    e.preventDefault();
-    type(textBytes(whole[e.inputType]));
-  }
-});
-// Text an input method composes (a phone's keyboard, Chinese and Japanese
-// input, the emoji picker) counts once it is committed.
-function takeField() {
-  type(textBytes(keysElement.value));
-  keysElement.value = '';
-}
-keysElement.addEventListener('input', (e) => {
-  if (!e.isComposing) takeField();
-});
-keysElement.addEventListener('compositionend', takeField);
-
 againButton.addEventListener('click', start);
 start();
 

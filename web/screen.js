@@ -37,7 +37,10 @@ function className(attribute) {
   return names.join(' ');
 }
 
-export function createScreen(root) {
+// root: the screen's element; field: the keyboard's, kept at the cursor so
+// that an input method's window opens there and the browser brings the
+// cursor row into sight above a phone's keyboard.
+export function createScreen(root, field) {
   const rowElements = [];
   const drawn = [];  // what each row element shows, to redraw only changes
   for (let r = 0; r < rows; ++r) {
@@ -51,6 +54,12 @@ export function createScreen(root) {
   cursor.className = 'cursor';
   cursor.setAttribute('aria-hidden', 'true');
   root.append(cursor);
+  // Text an input method composes, at the cursor and underlined, as
+  // terminals show it: not the program's yet.
+  const composed = document.createElement('div');
+  composed.className = 'composed c7 g0';
+  composed.hidden = true;
+  root.append(composed);
 
   // The text is laid out at one font size, whose character width is
   // measured, and the whole screen is scaled to the window's width: a
@@ -67,20 +76,42 @@ export function createScreen(root) {
   // What else the page shows (the end notice) keeps its room below.
   const box = root.parentElement;
   const page = box.parentElement;
+  let scale = 1;
+  let left = 0;
+  let at = { column: 1, row: 1 };
+  function placeField() {
+    field.style.left = `${left + (at.column - 1) * cell * scale}px`;
+    field.style.top = `${(at.row - 1) * 2 * cell * scale}px`;
+  }
+  // The layout viewport's height (the window's), not the visual viewport's:
+  // a pinch zoom enlarges the screen rather than refit it smaller.
   function fit() {
     const width = box.clientWidth;
     const others = page.offsetHeight - box.offsetHeight;
-    const height = (window.visualViewport?.height ?? window.innerHeight) - others;
-    const scale = Math.min(width / (columns * cell), height / (rows * 2 * cell));
-    const left = Math.max(0, (width - columns * cell * scale) / 2);
+    const height = document.documentElement.clientHeight - others;
+    scale = Math.min(width / (columns * cell), height / (rows * 2 * cell));
+    left = Math.max(0, (width - columns * cell * scale) / 2);
     root.style.transform = `translate(${left}px, 0) scale(${scale})`;
     box.style.height = `${rows * 2 * cell * scale}px`;
+    placeField();
   }
   fit();
   new ResizeObserver(fit).observe(box);
   new ResizeObserver(fit).observe(page);
   window.addEventListener('resize', fit);
-  window.visualViewport?.addEventListener('resize', fit);
+  // A phone's keyboard covers the lower rows: the cursor row is scrolled
+  // into what is left in sight.
+  // A pinch (the scale changed) goes where the person takes it.
+  const view = window.visualViewport;
+  let zoom = view?.scale;
+  view?.addEventListener('resize', () => {
+    const pinched = view.scale !== zoom;
+    zoom = view.scale;
+    const row = cursor.getBoundingClientRect();
+    if (!pinched && (row.bottom > view.offsetTop + view.height || row.top < view.offsetTop)) {
+      cursor.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    }
+  });
 
   // Returns each row's text, its blank end left off.
   function draw(cells, clusters, column, row, cursorVisible) {
@@ -94,18 +125,29 @@ export function createScreen(root) {
       rowElements[r].replaceChildren(...runs.map((run) => {
         const span = document.createElement('span');
         span.className = className(run.attribute);
-        span.textContent = run.text;
+        if (run.attribute & 0x80) span.append(Object.assign(document.createElement('span'), { textContent: run.text }));
+        else span.textContent = run.text;
         return span;
       }));
     }
     cursor.hidden = !cursorVisible;
-    cursor.style.setProperty('--column', column - 1);
-    cursor.style.setProperty('--row', row - 1);
+    for (const element of [cursor, composed]) {
+      element.style.setProperty('--column', column - 1);
+      element.style.setProperty('--row', row - 1);
+    }
+    at = { column, row };
+    placeField();
     // The PC's cursor takes the colour of the character under it.
     const under = cells[((row - 1) * columns + column - 1) * words + 1] & 0x0f;
     cursor.className = `cursor c${under}`;
     return texts;
   }
 
-  return { draw };
+  function showComposed(text) {
+    composed.textContent = text;
+    composed.hidden = text === '';
+    root.classList.toggle('composing', text !== '');
+  }
+
+  return { draw, showComposed };
 }

@@ -10,9 +10,10 @@ namespace servisy {
 
 // Draws the screen: 80x25 cells (three words each: the glyph, the
 // attribute, and where the rest of its cluster starts in `rest`, from 1, or
-// 0), the clusters' rest (each ended by 0), the cursor and the bells rung
-// since the last call.
-void page_show(const void* cells, std::u32string_view rest, int column, int row, bool cursor_visible, int bells);
+// 0), the clusters' rest (each ended by 0), the cursor, the bells rung
+// since the last call, and whether the keys typed now go to a line read.
+void page_show(const void* cells, std::u32string_view rest, int column, int row, bool cursor_visible, int bells,
+               bool line_read);
 // Moves typed bytes into buffer (up to room); how many it moved.
 std::size_t page_take_keys(char* buffer, std::size_t room);
 // Waits until a key is typed (true) or timeout_ms pass (false; -1: no limit).

@@ -33,7 +33,8 @@ bool screen_present(std::string_view, const ScreenShown& shown) {
     rest += more;
     rest += U'\0';
   }
-  page_show(cells.data(), rest, shown.model.column, shown.model.row, shown.cursor_visible, shown.bells);
+  page_show(cells.data(), rest, shown.model.column, shown.model.row, shown.cursor_visible, shown.bells,
+            shown.line_read);
   return true;
 }
 

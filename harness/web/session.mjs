@@ -7,9 +7,11 @@ import * as texts from './texts.mjs';
 const patience = 60_000;  // a loaded machine; every wait ends on state, not time
 
 // What the page made itself (the worker's script) is not asked of the site;
-// the tab's icon the browser fetches when it likes.
-export const tabIcon = 'icon.svg';
-const fromSite = (url) => !url.startsWith('data:') && !url.startsWith('blob:') && !url.endsWith(`/${tabIcon}`);
+// the icons (the tab's, an installed page's) the browser fetches when it
+// likes.
+export const icons = ['icon.svg', 'icon-192.png', 'icon-512.png', 'icon-maskable.png'];
+const fromSite = (url) => !url.startsWith('data:') && !url.startsWith('blob:') &&
+  !icons.some((icon) => url.endsWith(`/${icon}`));
 
 export async function openSession(browser, url, { time = baseTime, viewport } = {}) {
   const page = await browser.newPage();
@@ -76,14 +78,16 @@ export async function waitForRow(page, text) {
     .some((r) => r.textContent.trimEnd() === row), { polling: 'mutation', timeout: patience }, text);
 }
 
-// How the text shows: its colour, and whether it blinks (an animation that
-// takes its colour away and gives it back).
+// How the text shows: its colour, and whether it blinks (an animation of it
+// or of its glyphs that takes them away, by colour or opacity, and gives
+// them back).
 export function styleOf(page, text) {
   return page.evaluate((wanted) => {
-    for (const span of document.querySelectorAll('#screen .row span')) {
+    for (const span of document.querySelectorAll('#screen .row > span')) {
       if (!span.textContent.includes(wanted)) continue;
-      const blinks = span.getAnimations().some((a) => a.playState === 'running' &&
-        a.effect.getKeyframes().some((k) => k.color === 'rgba(0, 0, 0, 0)' || k.color === 'transparent'));
+      const blinks = span.getAnimations({ subtree: true }).some((a) => a.playState === 'running' &&
+        a.effect.getKeyframes().some((k) => k.color === 'rgba(0, 0, 0, 0)' || k.color === 'transparent' ||
+          Number(k.opacity) === 0));
       return { colour: getComputedStyle(span).color, blinks };
     }
     return null;
@@ -122,4 +126,49 @@ export async function toMenu(page, name = 'Ivan') {
   await page.keyboard.type(name);
   await page.keyboard.press('Enter');
   await waitForEnding(page, texts.menuRows);
+}
+
+// Text an input method is composing, as the screen shows it at the cursor:
+// its text, the cell it starts at, and whether it is underlined; null when
+// none shows.
+export function composedOf(page) {
+  return page.evaluate(() => {
+    const element = document.querySelector('#screen .composed');
+    if (!element || getComputedStyle(element).display === 'none' || element.textContent === '') return null;
+    const screen = document.getElementById('screen').getBoundingClientRect();
+    const box = element.getBoundingClientRect();
+    const cell = screen.width / 80;
+    return {
+      text: element.textContent,
+      column: Math.round((box.left - screen.left) / cell) + 1,
+      row: Math.round((box.top - screen.top) / (2 * cell)) + 1,
+      underlined: getComputedStyle(element).textDecorationLine.includes('underline'),
+    };
+  });
+}
+
+// The colours the page shows at points (CSS pixels of the window, at a
+// device scale of 1), read from a screenshot: what a person sees, whatever
+// painted it. [r, g, b] each.
+export async function pixelsAt(page, points) {
+  const png = await page.screenshot({ encoding: 'base64' });
+  return page.evaluate(async (data, at) => {
+    const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${data}`)).blob());
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    return at.map(([x, y]) => [...context.getImageData(Math.floor(x), Math.floor(y), 1, 1).data.slice(0, 3)]);
+  }, png, points);
+}
+
+// A colour as the page's style gives it ('CanvasText', '#55f'): [r, g, b].
+export function colourOf(page, colour) {
+  return page.evaluate((c) => {
+    const probe = document.createElement('div');
+    probe.style.color = c;
+    document.body.append(probe);
+    const [r, g, b] = getComputedStyle(probe).color.match(/\d+/g).map(Number);
+    probe.remove();
+    return [r, g, b];
+  }, colour);
 }

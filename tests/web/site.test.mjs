@@ -4,42 +4,79 @@ import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readdirSync, renameSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { describe, it } from 'node:test';
+import { pathToFileURL } from 'node:url';
 import { startBrowser } from '../../harness/web/browser.mjs';
 import { game21, hiddenNumber } from '../../harness/web/model.mjs';
 import { serveSite } from '../../harness/web/server.mjs';
 import {
-  cursorOf, openSession, palette, screenRows, styleOf, tabIcon, toMenu, waitForEnding, waitForRow, waitForState,
+  cursorOf, icons, openSession, palette, screenRows, styleOf, toMenu, waitForEnding, waitForRow, waitForState,
 } from '../../harness/web/session.mjs';
 import * as texts from '../../harness/web/texts.mjs';
-
-const siteDir = process.env.SERVISY_SITE ?? fileURLToPath(new URL('../../build-web/site', import.meta.url));
-
-let site;
-let chromium;
-before(async () => {
-  site = await serveSite(siteDir);
-  chromium = await startBrowser();
-});
-after(async () => {
-  await chromium?.close();
-  await site?.close();
-});
-
-// Each case runs in its own page with its own program.
-async function withSession(options, body) {
-  const session = await openSession(chromium.browser, site.url, options);
-  await body(session.page, session);
-  await session.close();
-}
+import { chromium, site, siteDir, withSession } from './fixture.mjs';
+import './returning.mjs';
+import './sight.mjs';
+import './typing.mjs';
 
 describe('the program in the page', { concurrency: 4 }, () => {
   it('the site is index.html, the files it loads and its service worker, nothing else', () => withSession({}, async (page, session) => {
     const worker = await page.evaluate(() => navigator.serviceWorker.ready.then((r) => r.active.scriptURL));
     const loaded = [...session.loadedFiles(), worker].map((url) => new URL(url).pathname.slice(1) || 'index.html');
-    assert.deepEqual([...new Set(loaded)].sort(), readdirSync(siteDir).filter((f) => f !== tabIcon).sort());
+    assert.deepEqual([...new Set(loaded)].sort(), readdirSync(siteDir).filter((f) => !icons.includes(f)).sort());
   }));
+
+  // Drawn again here from icon.svg, each PNG icon must match it: at its
+  // size, or for the maskable one in the middle 80% on the icon's black.
+  it('the installed page has PNG icons of 192 and 512 pixels and a maskable one, and a description', async () => {
+    const page = await chromium.browser.newPage();
+    try {
+      await page.goto(site.url);
+      const { description, icons } = await page.evaluate(async () => {
+        const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+        const image = (src) => new Promise((resolve, reject) => {
+          const i = new Image();
+          i.onload = () => resolve(i);
+          i.onerror = () => reject(new Error(`${src} does not load`));
+          i.src = src;
+        });
+        const pixels = (draw, size) => {
+          const canvas = new OffscreenCanvas(size, size);
+          const context = canvas.getContext('2d');
+          draw(context);
+          return context.getImageData(0, 0, size, size).data;
+        };
+        const svg = await image('icon.svg');
+        const drawn = await Promise.all(manifest.icons.filter((i) => i.type === 'image/png').map(async (icon) => {
+          const png = await image(icon.src);
+          const size = png.naturalWidth;
+          const maskable = icon.purpose === 'maskable';
+          const want = pixels((c) => {
+            if (maskable) {
+              c.fillStyle = '#000';
+              c.fillRect(0, 0, size, size);
+              c.drawImage(svg, size * 0.1, size * 0.1, size * 0.8, size * 0.8);
+            } else {
+              c.drawImage(svg, 0, 0, size, size);
+            }
+          }, size);
+          const got = pixels((c) => c.drawImage(png, 0, 0), size);
+          let difference = 0;
+          for (let k = 0; k < got.length; ++k) difference += Math.abs(got[k] - want[k]);
+          return { sizes: icon.sizes, purpose: icon.purpose ?? 'any',
+            drawn: `${png.naturalWidth}x${png.naturalHeight}`, difference: difference / got.length };
+        }));
+        return { description: [document.querySelector('meta[name=description]')?.content, manifest.description],
+          icons: drawn };
+      });
+      assert.ok(description[0], 'a meta description');
+      assert.equal(description[0], description[1]);
+      assert.deepEqual(icons.map((i) => [i.sizes, i.purpose, i.drawn]).sort(), [
+        ['192x192', 'any', '192x192'], ['512x512', 'any', '512x512'], ['512x512', 'maskable', '512x512']]);
+      for (const icon of icons) assert.ok(icon.difference < 4, JSON.stringify(icon));
+    } finally {
+      await page.close();
+    }
+  });
 
   it('asks for the name in green, greets, and shows the date line and the menu', () => withSession({}, async (page) => {
     assert.equal((await screenRows(page))[0], texts.namePrompt);
@@ -162,22 +199,41 @@ describe('the program in the page', { concurrency: 4 }, () => {
   }
 
   // Heard, not only counted: each bell a tone, once a key has let the page
-  // make sound; a burst of three at most at once.
-  it('the bells are heard: the choice error\'s three tones, then the prompt\'s one', () =>
+  // make sound; a burst of three at most at once. Between bursts the sound
+  // sleeps (the audio context suspended) and wakes for the next.
+  it('the bells are heard: the choice error\'s three tones, then the prompt\'s one; silence sleeps', () =>
     withSession({}, async (page) => {
       await page.evaluate(() => {
-        window.tones = 0;
+        window.tones = { started: 0, ended: 0 };
         const start = OscillatorNode.prototype.start;
         OscillatorNode.prototype.start = function (...args) {
-          window.tones += 1;
+          window.tones.started += 1;
+          this.addEventListener('ended', () => { window.tones.ended += 1; });
           return start.apply(this, args);
         };
+        window.audioContexts = [];
+        const Context = window.AudioContext;
+        window.AudioContext = class extends Context {
+          constructor(...args) {
+            super(...args);
+            window.audioContexts.push(this);
+          }
+        };
       });
+      const heard = (tones) => page.waitForFunction((n) => window.tones.ended === n &&
+        window.audioContexts.length === 1 && window.audioContexts[0].state === 'suspended',
+      { polling: 100, timeout: 60_000 }, tones);
       await toMenu(page);
-      assert.equal(await page.evaluate(() => window.tones), 0, 'the name prompt rang no bell');
-      await page.keyboard.press('x');
-      await waitForEnding(page, ['x', texts.choiceError, texts.continuePrompt]);
-      assert.equal(await page.evaluate(() => window.tones), 4);
+      assert.equal(await page.evaluate(() => window.tones.started), 0, 'the name prompt rang no bell');
+      await heard(0);
+      for (const round of [1, 2]) {
+        await page.keyboard.press('x');
+        await waitForEnding(page, ['x', texts.choiceError, texts.continuePrompt]);
+        await heard(4 * round);
+        assert.equal(await page.evaluate(() => window.tones.started), 4 * round);
+        await page.keyboard.press('y');
+        await waitForEnding(page, texts.menuRows);
+      }
     }));
 
   it('a paste types its lines as Enter, whatever its line ends', () => withSession({}, async (page) => {
@@ -205,6 +261,14 @@ describe('the program in the page', { concurrency: 4 }, () => {
       await waitForState(page, 'ended');
       assert.equal(await page.$eval('#ended', (e) => e.hidden), false);
       assert.equal(await page.$eval('#ended-text', (e) => e.textContent), texts.endedText);
+      // read out with the button the focus is on, as its description
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
+      const cdp = await page.createCDPSession();
+      const { result: button } = await cdp.send('Runtime.evaluate', { expression: 'document.activeElement' });
+      const { nodes: [read] } = await cdp.send('Accessibility.getPartialAXTree',
+        { objectId: button.objectId, fetchRelatives: false });
+      assert.deepEqual([read.name?.value, read.description?.value], ['Start again', texts.endedText]);
+      await cdp.detach();
       await page.click('#again');
       await waitForState(page, 'waiting', texts.namePrompt);
       assert.equal(await page.$eval('#ended', (e) => e.hidden), true);
@@ -249,31 +313,6 @@ describe('the program in the page', { concurrency: 4 }, () => {
       });
       assert.deepEqual(prevented, [false, false, false, false, false, false, false, false, true]);
     }));
-
-  for (const viewport of [{ width: 1366, height: 768 }, { width: 1920, height: 1080 }, { width: 390, height: 844 },
-    { width: 844, height: 390 }]) {
-    it(`all 25 rows are in sight in a window of ${viewport.width}x${viewport.height}`, () =>
-      withSession({ viewport }, async (page) => {
-        const box = await page.evaluate(() => {
-          const rows = document.querySelectorAll('#screen .row');
-          const first = rows[0].getBoundingClientRect();
-          const last = rows[rows.length - 1].getBoundingClientRect();
-          const main = document.querySelector('main');
-          const below = main.offsetHeight - document.getElementById('screen-box').offsetHeight;
-          const bar = document.getElementById('full-screen').getBoundingClientRect();
-          const overlaps = bar.left < last.right && bar.right > first.left && bar.top < last.bottom && bar.bottom > first.top;
-          return { top: first.top, bottom: last.bottom, left: first.left, right: first.right,
-            width: window.innerWidth, height: window.innerHeight, below, overlaps };
-        });
-        assert.equal(box.overlaps, false, 'the full-screen button covers the screen');
-        assert.ok(box.top >= 0 && box.bottom <= box.height + 0.5, JSON.stringify(box));
-        assert.ok(box.left >= -0.5 && box.right <= box.width + 0.5, JSON.stringify(box));
-        // as large as it can be: it fills the window one way or the other,
-        // what else the page shows below it aside
-        assert.ok(box.bottom - box.top >= box.height - box.below - 1 || box.right - box.left >= box.width - 1,
-          JSON.stringify(box));
-      }));
-  }
 
   // A copy of the site with one file missing, then back: the retry fetches it.
   for (const file of ['servisy.wasm', 'servisy.js']) {
@@ -405,30 +444,6 @@ describe('the program in the page', { concurrency: 4 }, () => {
     await session.close();
   });
 
-  // The cursor's blink by visibility cost some 60 style recalculations a
-  // second; by opacity, none. Measured against the same page with its
-  // animations held, first, so that what the page does anyway (and what
-  // it still has to do after the menu came) counts on the other side.
-  it('waiting at the menu takes no style work for the blinking cursor', () =>
-    withSession({}, async (page) => {
-      await toMenu(page);
-      const cdp = await page.createCDPSession();
-      await cdp.send('Performance.enable');
-      const count = async () => (await cdp.send('Performance.getMetrics')).metrics
-        .find((m) => m.name === 'RecalcStyleCount').value;
-      const over3s = async () => {
-        const before = await count();
-        await new Promise((resolve) => { setTimeout(resolve, 3000); });
-        return (await count()) - before;
-      };
-      await page.evaluate(() => document.getAnimations().forEach((a) => a.pause()));
-      const held = await over3s();
-      await page.evaluate(() => document.getAnimations().forEach((a) => a.play()));
-      const blinking = await over3s();
-      await cdp.detach();
-      assert.ok(blinking - held < 30, `${blinking} style recalculations in 3 s blinking, ${held} held`);
-    }));
-
   it('turns key events into the bytes an xterm sends', () => withSession({}, async (page) => {
     const esc = 0x1b;
     const cases = [
@@ -554,7 +569,7 @@ describe('text that input methods and keyboards insert', () => {
     withSession({}, async (page) => {
       await page.bringToFront();
       assert.equal(await page.$eval('#hint', (h) => h.hidden), true, 'no tap hint with a mouse');
-      const outline = () => page.$eval('#screen-box', (b) => getComputedStyle(b).outlineStyle);
+      const outline = () => page.$eval('#screen-box', (b) => getComputedStyle(b, '::after').borderTopStyle);
       await page.click('#screen');
       assert.equal(await outline(), 'solid');
       await page.keyboard.down('Shift');

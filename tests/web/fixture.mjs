@@ -1,0 +1,37 @@
+// What every suite of the site's tests shares: the site as built in
+// build-web/site served on 127.0.0.1, one headless Chromium, and a session
+// of the program in a page of its own.
+import { after, before } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { startBrowser } from '../../harness/web/browser.mjs';
+import { serveSite } from '../../harness/web/server.mjs';
+import { openSession } from '../../harness/web/session.mjs';
+
+export const siteDir = process.env.SERVISY_SITE ?? fileURLToPath(new URL('../../build-web/site', import.meta.url));
+
+// Set before the first test: the server (site.url) and the browser (chromium.browser).
+export let site;
+export let chromium;
+before(async () => {
+  site = await serveSite(siteDir);
+  chromium = await startBrowser();
+});
+after(async () => {
+  await chromium?.close();
+  await site?.close();
+});
+
+// Each case runs in its own page with its own program. With front, the
+// page is brought to the front and has drawn a frame there: a page behind
+// others draws nothing, runs no resize observer and no animation.
+export async function withSession({ front = false, ...options }, body) {
+  const session = await openSession(chromium.browser, site.url, options);
+  if (front) {
+    await session.page.bringToFront();
+    await session.page.evaluate(() => new Promise((resolve) => {
+      requestAnimationFrame(() => requestAnimationFrame(resolve));
+    }));
+  }
+  await body(session.page, session);
+  await session.close();
+}
