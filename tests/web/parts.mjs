@@ -1,0 +1,63 @@
+// The page's screen and sound on their own, given what no session of the
+// program gives them: a row whose colours change while its text stays, and
+// a burst of more bells than the page rings.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { chromium, site } from './fixture.mjs';
+
+// A page of the site with nothing of the program running, for its modules.
+async function withModules(body) {
+  const page = await chromium.browser.newPage();
+  try {
+    await page.goto(new URL('sound.js', site.url).href);
+    await body(page);
+  } finally {
+    await page.close();
+  }
+}
+
+describe('the page\'s screen and sound on their own', () => {
+  it('a row is drawn again when only its colours change', () => withModules(async (page) => {
+    const classes = await page.evaluate(async (base) => {
+      const { createScreen } = await import(new URL('screen.js', base).href);
+      document.body.innerHTML = '<div><div><div id="screen"></div></div></div><textarea id="keys"></textarea>';
+      const screen = createScreen(document.getElementById('screen'), document.getElementById('keys'));
+      const cells = (attribute) => {
+        const words = new Uint32Array(80 * 25 * 3);
+        for (let i = 0; i < 80 * 25; ++i) {
+          words[i * 3] = i === 0 ? 'A'.codePointAt(0) : 32;
+          words[i * 3 + 1] = attribute;
+        }
+        return words;
+      };
+      const shown = [];
+      for (const attribute of [0x07, 0x0c, 0x9c]) {
+        screen.draw(cells(attribute), new Uint32Array(0), 2, 1, true);
+        shown.push(document.querySelector('#screen .row span').className);
+      }
+      return shown;
+    }, site.url);
+    assert.deepEqual(classes, ['c7 g0', 'c12 g0', 'c12 g1 blink']);
+  }));
+
+  it('a burst of bells rings three tones, the rest counted only', () => withModules(async (page) => {
+    const started = await page.evaluate(async (base) => {
+      let tones = 0;
+      const start = OscillatorNode.prototype.start;
+      OscillatorNode.prototype.start = function (...args) {
+        tones += 1;
+        return start.apply(this, args);
+      };
+      const { allowSound, ring } = await import(new URL('sound.js', base).href);
+      allowSound();
+      // allowed once the context has run
+      await new Promise((resolve) => { setTimeout(resolve, 0); });
+      for (let tries = 0; tries < 1000 && tones === 0; ++tries) {
+        ring(7);
+        if (tones === 0) await new Promise((resolve) => { setTimeout(resolve, 10); });
+      }
+      return tones;
+    }, site.url);
+    assert.equal(started, 3);
+  }));
+});
