@@ -323,6 +323,33 @@ TEST(JobControlOnItsOwn, AContinueAfterAStopFromOutsideTakesTheTerminalAgain) {
   }
 }
 
+// Ctrl-Z in the middle of a write call, just where an escape sequence is
+// cut (a preloaded write raises it between the halves): the handled
+// signals are held around the call, so the terminal is given back after
+// the whole of it, never inside its ESC D; the resume goes on as before.
+TEST(JobControlOnItsOwn, ACtrlZInTheMiddleOfAWriteWaitsForTheWholeOfIt) {
+  Terminal s(Child{.argv = {JOB_LEADER, SERVISY_BINARY},
+                   .env = {{"LD_PRELOAD", SPLIT_WRITE}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}}});
+  enter_name(s);
+  const pid_t pid = servisy_in_session(s.pid()).value_or(-1);
+  ASSERT_GT(pid, 0);
+  s.clear_raw();
+  s.send("1");  // the guessing game's first line begins with ESC D
+  await(s, "the stop", [&] { return proc_state(pid) == 'T'; });
+  s.read_pending();
+  const std::string raw = s.raw();
+  const std::size_t release = raw.find(texts::kRelease);
+  ASSERT_NE(release, std::string::npos) << visible(raw);
+  // the whole ESC D before anything of the giving back (the keypad's reset, then the release)
+  const std::size_t given_back = std::min(release, raw.find("\x1b[?1l"));
+  EXPECT_LT(raw.find("\x1b" "D"), given_back) << "given back inside the write: " << visible(raw);
+  kill(-pid, SIGCONT);
+  await(s, "the terminal taken again", [&] { return proc_state(pid) != 'T' && (s.slave_modes().c_lflag & ICANON) == 0; });
+  await_text(s, texts::kGuessLine1);
+  kill(pid, SIGKILL);
+  s.wait_exit(kWait);
+}
+
 // A supervisor's storm of continues and stops, each stop sent right after
 // a continue or just as the program runs again: every stop finds the
 // terminal given back (none in key mode), and after the storm the program
