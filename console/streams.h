@@ -2,7 +2,7 @@
 // and the services use them.
 #pragma once
 
-#include "console/clock.h"
+#include "console/calendar.h"
 #include "console/random.h"
 #include "console/stdin.h"
 #include "console/stdout.h"

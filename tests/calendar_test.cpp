@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "console/clock.h"
+#include "console/calendar.h"
 
 namespace servisy {
 namespace {

@@ -1,7 +1,7 @@
 // The clock and the delay for whole sessions inside the fuzzer: the clock
 // stands still at one moment, so every run is the same, and a delay only
 // sends the output, so thousands of sessions fit in a minute.
-#include "console/clock.h"
+#include "console/calendar.h"
 #include "console/date.h"
 #include "console/delay.h"
 #include "console/screen.h"

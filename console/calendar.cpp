@@ -1,6 +1,6 @@
-// The system's clock. The fuzzer links a clock of its own that stands still
+// The calendar time the program reads. The fuzzer links a clock of its own that stands still
 // in place of this file and delay.cpp.
-#include "console/clock.h"
+#include "console/calendar.h"
 
 #include <array>
 

@@ -1,4 +1,5 @@
-// The browser's clock: the page's own sleep, and the browser's time zone.
+// The browser's time: its monotonic clock, the page's own sleep, and the
+// browser's time zone.
 #include <time.h>
 
 #include "console/platform.h"

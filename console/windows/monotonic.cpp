@@ -1,4 +1,5 @@
-// The Windows clock: Sleep, and the local time of the system's time zone.
+// The Windows twin's time: the monotonic clock, Sleep, and the local time of
+// the system's time zone.
 #include <windows.h>
 
 #include <ctime>

@@ -1,4 +1,5 @@
-// The POSIX clock: nanosleep, and the local time of the TZ and zoneinfo.
+// The POSIX twin's time: the monotonic clock, nanosleep, and the local time
+// of the TZ and zoneinfo.
 #include <time.h>
 
 #include "console/platform.h"
