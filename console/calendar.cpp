@@ -1,5 +1,5 @@
-// The calendar time the program reads. The fuzzer links a clock of its own that stands still
-// in place of this file and delay.cpp.
+// The calendar time the program reads. The fuzzer links a clock of its own
+// that stands still in place of this file and delay.cpp.
 #include "console/calendar.h"
 
 #include <array>
