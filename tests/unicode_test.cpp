@@ -2,7 +2,9 @@
 // Unicode Character Database that Debian's unicode-data installs.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cwchar>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -49,12 +51,42 @@ TEST(UnicodeTable, GivesEachCharacterItsCells) {
       {0x00ad, 1},     // the soft hyphen shows
       {0x0600, 1},     // a prepended sign shows
       {0x1100, 2},     {0x1161, 0},    {0x11a8, 0},     // Hangul jamo: a leading consonant, a vowel, a final
-      {0x115f, 2},     {U'😀', 2},     {U'👍', 2},      {0x1f3ff, 2}, {0x1f1f7, 1},  // a regional indicator alone
+      {0x115f, 2},     {0xffa0, 1},    {U'😀', 2},     {U'👍', 2},      {0x1f3ff, 2}, {0x1f1f7, 1},  // a regional indicator alone
       {U'❤', 1},       {0xe0067, 0},   {0x3fffd, 2},    {0x10ffff, 1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(glyph_width(c.c), c.width) << "U+" << std::hex << static_cast<unsigned>(c.c);
   EXPECT_EQ(code_point_of(0x110000).width, 1) << "past the last code point";
+}
+
+// Against the C library's own table (glibc's wcwidth in C.UTF-8, which
+// terminals here use): the same cells for every code point but where glibc
+// widens whole CJK blocks the database calls narrow or ambiguous (circled
+// numbers on black squares, the Yijing hexagrams).
+TEST(UnicodeTable, DiffersFromTheCLibrarysOnlyWhereItsReasonsSay) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  std::string differing;
+  char32_t first = 0, last = 0;
+  auto flush = [&] {
+    if (first == 0) return;
+    char range[32];
+    std::snprintf(range, sizeof range, "%04X-%04X ", static_cast<unsigned>(first), static_cast<unsigned>(last));
+    differing += range;
+    first = 0;
+  };
+  for (char32_t c = 0x20; c <= 0x10ffff; ++c) {
+    if (c >= 0xd800 && c <= 0xdfff) continue;
+    int theirs = ::wcwidth(static_cast<wchar_t>(c));
+    if (theirs < 0 || theirs == glyph_width(c)) {
+      flush();
+      continue;
+    }
+    if (first == 0) first = c;
+    last = c;
+  }
+  flush();
+  std::setlocale(LC_CTYPE, "C");
+  EXPECT_EQ(differing, "3248-324F 4DC0-4DFF ");
 }
 
 // Every case of the database's own test of grapheme cluster breaks: "÷"

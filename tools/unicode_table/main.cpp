@@ -115,13 +115,16 @@ int main(int argc, char** argv) {
     gcb[c] = b->second;
   });
   // None: marks and format characters (but the prepended signs, which
-  // show), what is ignored unless supported (but the wide Hangul fillers),
-  // and the Hangul vowels and final consonants that join a leading one.
+  // show), what is ignored unless supported (but the Hangul fillers, which
+  // are letters and take their cells), and the Hangul vowels and final
+  // consonants that join a leading one.
+  std::vector<bool> letter(code_points);
   each("extracted/DerivedGeneralCategory.txt", [&](std::uint32_t c, const Range& r) {
     if ((r.value == "Mn" || r.value == "Me" || r.value == "Cf") && gcb[c] != GraphemeBreak::prepend) width[c] = 0;
+    if (r.value == "Lo") letter[c] = true;
   });
   each("DerivedCoreProperties.txt", [&](std::uint32_t c, const Range& r) {
-    if (r.value == "Default_Ignorable_Code_Point" && width[c] != 2) width[c] = 0;
+    if (r.value == "Default_Ignorable_Code_Point" && !letter[c]) width[c] = 0;
   });
   for (std::uint32_t c = 0; c < code_points; ++c) {
     if (gcb[c] == GraphemeBreak::v || gcb[c] == GraphemeBreak::t) width[c] = 0;
