@@ -261,6 +261,12 @@ struct JobUnderLeader {
   pid_t pid = -1;
 };
 
+// Going on after a resume: the countdown stops at a key, the menu takes 4.
+void answers_its_next_key(Terminal& s, bool in_timer) {
+  s.send(in_timer ? "x" : "4");
+  await_text(s, in_timer ? texts::kReveal : texts::kPriceAsk);
+}
+
 // Each stop signal, sent to the job in the foreground: Ctrl-Z's, and the
 // two a terminal sends a background job (here sent from outside).
 TEST(JobControlOnItsOwn, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
@@ -284,14 +290,8 @@ TEST(JobControlOnItsOwn, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
     job.resume();
     job.await_taken_again();
     expect_same_modes(taken, s.slave_modes());
-    if (in_timer) {
-      await(s, "the cursor hidden again", [&] { return !s.cursor_visible(); });
-      s.send("x");
-      await_text(s, texts::kReveal);
-    } else {
-      s.send("4");
-      await_text(s, texts::kPriceAsk);
-    }
+    if (in_timer) await(s, "the cursor hidden again", [&] { return !s.cursor_visible(); });
+    answers_its_next_key(s, in_timer);
   }
 }
 
@@ -313,13 +313,7 @@ TEST(JobControlOnItsOwn, AContinueAfterAStopFromOutsideTakesTheTerminalAgain) {
     job.resume();
     job.await_taken_again();
     expect_same_modes(taken, s.slave_modes());
-    if (in_timer) {
-      s.send("x");
-      await_text(s, texts::kReveal);
-    } else {
-      s.send("4");
-      await_text(s, texts::kPriceAsk);
-    }
+    answers_its_next_key(s, in_timer);
   }
 }
 
