@@ -493,32 +493,27 @@ describe('text that input methods and keyboards insert', () => {
       const backspace = async (n) => { for (let i = 0; i < n; ++i) await page.keyboard.press('Backspace'); };
       const prompt = texts.namePrompt.length + 1;
       await page.click('#screen');  // text comes in through the keyboard's field
-      await page.keyboard.sendCharacter('日本語漢字');
-      await backspace(2);
-      await page.keyboard.sendCharacter('X');
-      await waitForRow(page, texts.namePrompt + '日本語X');
-      assert.equal((await cursorOf(page)).column, prompt + 7);
-      await backspace(4);
-      await page.keyboard.sendCharacter('e\u0301e\u0301e\u0301');
-      await backspace(1);
-      await page.keyboard.sendCharacter('X');
-      await waitForRow(page, texts.namePrompt + 'e\u0301e\u0301X');
-      assert.equal((await cursorOf(page)).column, prompt + 3);
-      await backspace(3);
-      await page.keyboard.sendCharacter('😀😁😂');
-      await backspace(1);
-      await page.keyboard.sendCharacter('X');
-      await waitForRow(page, texts.namePrompt + '😀😁X');
-      assert.equal((await cursorOf(page)).column, prompt + 5);
-      // a flag and a family, each one cell pair and one Backspace
-      await backspace(3);
-      await page.keyboard.sendCharacter('a🇷🇺👩\u200d👩\u200d👧');
-      await waitForRow(page, texts.namePrompt + 'a🇷🇺👩\u200d👩\u200d👧');
-      assert.equal((await cursorOf(page)).column, prompt + 5);
-      await backspace(1);
-      await page.keyboard.sendCharacter('X');
-      await waitForRow(page, texts.namePrompt + 'a🇷🇺X');
-      assert.equal((await cursorOf(page)).column, prompt + 4);
+      // each step: what the line held is erased, then the text typed, some
+      // of it taken back, and X: the row and the cursor after it
+      const steps = [
+        { erase: 0, text: '日本語漢字', back: 2, shown: '日本語X', cells: 7 },
+        { erase: 4, text: 'e\u0301e\u0301e\u0301', back: 1, shown: 'e\u0301e\u0301X', cells: 3 },
+        { erase: 3, text: '😀😁😂', back: 1, shown: '😀😁X', cells: 5 },
+        // a flag and a family, each one cell pair and one Backspace
+        { erase: 3, text: 'a🇷🇺👩\u200d👩\u200d👧', typedCells: 5, back: 1, shown: 'a🇷🇺X', cells: 4 },
+      ];
+      for (const step of steps) {
+        await backspace(step.erase);
+        await page.keyboard.sendCharacter(step.text);
+        if (step.typedCells) {  // shown whole before any is taken back
+          await waitForRow(page, texts.namePrompt + step.text);
+          assert.equal((await cursorOf(page)).column, prompt + step.typedCells);
+        }
+        await backspace(step.back);
+        await page.keyboard.sendCharacter('X');
+        await waitForRow(page, texts.namePrompt + step.shown);
+        assert.equal((await cursorOf(page)).column, prompt + step.cells, step.text);
+      }
       await page.keyboard.press('Enter');
       await waitForRow(page, texts.greeting('a🇷🇺X'));
     }));
