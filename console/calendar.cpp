@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "console/date.h"
+#include "console/pc/date.h"
 #include "console/platform.h"
 
 namespace servisy {

@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "console/format.h"
+#include "console/pc/format.h"
 #include "console/input.h"
 #include "console/keyboard.h"
 #include "console/platform.h"

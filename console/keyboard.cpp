@@ -8,11 +8,11 @@
 #include "console/console.h"
 #include "console/input.h"
 #include "console/key_forms.h"
-#include "console/scan.h"
+#include "console/pc/scan.h"
 #include "console/screen.h"
 #include "console/platform.h"
 #include "console/session_over.h"
-#include "console/utf8.h"
+#include "console/pc/utf8.h"
 
 namespace servisy {
 namespace {

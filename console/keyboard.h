@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "console/keys.h"
+#include "console/pc/keys.h"
 
 namespace servisy {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/line_edit.h"
-#include "console/screen_model.h"
+#include "console/pc/line_edit.h"
+#include "console/pc/screen_model.h"
 
 namespace servisy {
 

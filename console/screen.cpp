@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "console/attr.h"
+#include "console/pc/attr.h"
 #include "console/platform.h"
-#include "console/screen_model.h"
+#include "console/pc/screen_model.h"
 #include "console/session_over.h"
-#include "console/utf8.h"
+#include "console/pc/utf8.h"
 
 namespace servisy {
 namespace {

@@ -8,14 +8,14 @@
 #include <string>
 
 #include "console/keyboard.h"
-#include "console/line_edit.h"
+#include "console/pc/line_edit.h"
 #include "console/platform.h"
-#include "console/scan.h"
+#include "console/pc/scan.h"
 #include "console/session_over.h"
 #include "console/stdin_start.h"
 #include "console/screen.h"
 #include "console/input.h"
-#include "console/utf8.h"
+#include "console/pc/utf8.h"
 
 namespace servisy {
 namespace {

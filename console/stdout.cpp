@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "console/format.h"
+#include "console/pc/format.h"
 #include "console/screen.h"
 
 namespace servisy {

@@ -3,6 +3,6 @@
 #pragma once
 
 #include "console/calendar.h"
-#include "console/random.h"
+#include "console/pc/random.h"
 #include "console/stdin.h"
 #include "console/stdout.h"

@@ -13,14 +13,14 @@
 #include <string_view>
 #include <vector>
 
-#include "console/attr.h"
-#include "console/date.h"
-#include "console/keys.h"
-#include "console/line_edit.h"
-#include "console/screen_model.h"
-#include "console/utf8.h"
-#include "console/scan.h"
-#include "console/random.h"
+#include "console/pc/attr.h"
+#include "console/pc/date.h"
+#include "console/pc/keys.h"
+#include "console/pc/line_edit.h"
+#include "console/pc/screen_model.h"
+#include "console/pc/utf8.h"
+#include "console/pc/scan.h"
+#include "console/pc/random.h"
 
 namespace servisy {
 namespace {

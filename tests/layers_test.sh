@@ -9,14 +9,16 @@ failures=0
 fail() { echo "FAIL - $*"; failures=$((failures + 1)); }
 includes() { sed -n 's/^#include "\([^"]*\)".*/\1/p' "$1"; }
 
-# The pure library's sources, as CMakeLists.txt builds it, and their headers.
-pure=$(sed -n '/^add_library(servisy_pc/,/^)/s/^  \(console\/.*\)\.cpp$/\1/p' CMakeLists.txt)
-[ -n "$pure" ] || { echo "FAIL - no servisy_pc in CMakeLists.txt"; exit 1; }
-is_pure() {
-  local name
-  for name in $pure; do [ "$1" = "$name.h" ] || [ "$1" = "$name.cpp" ] && return 0; done
-  [ "$1" = console/unicode_ranges.inc ]
-}
+# The pure library is console/pc/, all of it and nothing else: CMake builds
+# its every source into servisy_pc, and it includes only itself.
+pure_sources=$(sed -n '/^add_library(servisy_pc/,/^)/s/^  \(console\/.*\.cpp\)$/\1/p' CMakeLists.txt | sort)
+[ "$pure_sources" = "$(ls console/pc/*.cpp | sort)" ] ||
+  fail "servisy_pc is not console/pc/*.cpp: $(echo $pure_sources)"
+for file in console/pc/*; do
+  for inc in $(includes "$file"); do
+    [[ $inc == console/pc/* ]] || fail "$file (pure) includes $inc"
+  done
+done
 
 for file in console/*.h console/*.cpp; do
   for inc in $(includes "$file"); do
@@ -24,7 +26,6 @@ for file in console/*.h console/*.cpp; do
       console/posix/* | console/web/* | console/windows/*) fail "$file (shared) includes the twin's $inc" ;;
       services/* | menu/*) fail "$file includes $inc, a layer above it" ;;
     esac
-    if is_pure "$file" && ! is_pure "$inc"; then fail "$file (pure) includes $inc"; fi
   done
 done
 for twin in posix web windows; do

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
+#include "console/pc/keys.h"
 #include "console/posix/terminfo.h"
 #include "console/posix/terminfo_keys.h"
 

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "console/grapheme.h"
-#include "console/unicode.h"
+#include "console/pc/grapheme.h"
+#include "console/pc/unicode.h"
 
 namespace servisy {
 namespace {
@@ -26,7 +26,7 @@ std::string read_all(std::FILE* f) {
 
 // The table in the source is the one the installed database makes: a newer
 // database (or a changed generator) means making it again, as the first
-// line of console/unicode_ranges.inc says.
+// line of console/pc/unicode_ranges.inc says.
 TEST(UnicodeTable, IsWhatTheInstalledDatabaseGives) {
   std::FILE* made = ::popen(SERVISY_UNICODE_TABLE " " "/usr/share/unicode", "r");
   ASSERT_NE(made, nullptr);
@@ -36,8 +36,8 @@ TEST(UnicodeTable, IsWhatTheInstalledDatabaseGives) {
   std::stringstream in_source;
   in_source << kept.rdbuf();
   EXPECT_TRUE(text == in_source.str())
-      << "console/unicode_ranges.inc is not what the installed database gives; make it again with "
-         "unicode_table /usr/share/unicode > console/unicode_ranges.inc";
+      << "console/pc/unicode_ranges.inc is not what the installed database gives; make it again with "
+         "unicode_table /usr/share/unicode > console/pc/unicode_ranges.inc";
 }
 
 TEST(UnicodeTable, GivesEachCharacterItsCells) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
-#include "console/utf8.h"
+#include "console/pc/keys.h"
+#include "console/pc/utf8.h"
 #include "console/windows/key_bytes.h"
 
 namespace servisy {

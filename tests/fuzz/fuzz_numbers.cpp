@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/scan.h"
+#include "console/pc/scan.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // stands still at one moment, so every run is the same, and a delay only
 // sends the output, so thousands of sessions fit in a minute.
 #include "console/calendar.h"
-#include "console/date.h"
+#include "console/pc/date.h"
 #include "console/delay.h"
 #include "console/screen.h"
 

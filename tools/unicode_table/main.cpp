@@ -1,7 +1,7 @@
-// Writes the console's table of Unicode properties (console/unicode_ranges.inc)
+// Writes the console's table of Unicode properties (console/pc/unicode_ranges.inc)
 // from the Unicode Character Database, as Debian's unicode-data installs it:
 //
-//   unicode_table [/usr/share/unicode] > console/unicode_ranges.inc
+//   unicode_table [/usr/share/unicode] > console/pc/unicode_ranges.inc
 //
 // For each code point: the cells it takes, its grapheme cluster break, whether
 // it is pictographic, its Indic conjunct break and whether it has an emoji
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "console/unicode.h"
+#include "console/pc/unicode.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
 
   std::printf("// Made by tools/unicode_table from the Unicode Character Database %s:\n"
               "// each entry is the first code point of a run of alike ones, shifted\n"
-              "// left by 10, and the run's properties (console/unicode.h). Do not edit.\n",
+              "// left by 10, and the run's properties (console/pc/unicode.h). Do not edit.\n",
               version().c_str());
   std::uint32_t last = ~0u;
   int column = 0;

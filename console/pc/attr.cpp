@@ -1,4 +1,4 @@
-#include "console/attr.h"
+#include "console/pc/attr.h"
 
 namespace servisy {
 namespace {

@@ -1,8 +1,8 @@
-#include "console/screen_model.h"
+#include "console/pc/screen_model.h"
 
 #include <algorithm>
 
-#include "console/utf8.h"
+#include "console/pc/utf8.h"
 
 namespace servisy {
 

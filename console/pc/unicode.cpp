@@ -1,4 +1,4 @@
-#include "console/unicode.h"
+#include "console/pc/unicode.h"
 
 #include <algorithm>
 #include <iterator>
@@ -7,7 +7,7 @@ namespace servisy {
 namespace {
 
 constexpr std::uint32_t table[] = {
-#include "console/unicode_ranges.inc"
+#include "console/pc/unicode_ranges.inc"
 };
 
 }  // namespace

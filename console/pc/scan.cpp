@@ -1,4 +1,4 @@
-#include "console/scan.h"
+#include "console/pc/scan.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "console/date.h"
+#include "console/pc/date.h"
 
 #include <cstdio>
 #include <cstring>

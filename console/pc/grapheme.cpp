@@ -1,6 +1,6 @@
-#include "console/grapheme.h"
+#include "console/pc/grapheme.h"
 
-#include "console/unicode.h"
+#include "console/pc/unicode.h"
 
 namespace servisy {
 namespace {

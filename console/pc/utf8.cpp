@@ -1,4 +1,4 @@
-#include "console/utf8.h"
+#include "console/pc/utf8.h"
 
 namespace servisy {
 

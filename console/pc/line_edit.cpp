@@ -1,9 +1,9 @@
-#include "console/line_edit.h"
+#include "console/pc/line_edit.h"
 
 #include <algorithm>
 
-#include "console/grapheme.h"
-#include "console/utf8.h"
+#include "console/pc/grapheme.h"
+#include "console/pc/utf8.h"
 
 namespace servisy {
 namespace {

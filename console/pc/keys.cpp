@@ -1,6 +1,6 @@
-#include "console/keys.h"
+#include "console/pc/keys.h"
 
-#include "console/utf8.h"
+#include "console/pc/utf8.h"
 
 namespace servisy {
 namespace {

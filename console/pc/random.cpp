@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "console/random.h"
+#include "console/pc/random.h"
 
 namespace servisy {
 namespace {

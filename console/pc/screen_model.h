@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/grapheme.h"
+#include "console/pc/grapheme.h"
 
 namespace servisy {
 

@@ -1,4 +1,4 @@
-#include "console/format.h"
+#include "console/pc/format.h"
 
 #include <cstdio>
 
