@@ -1,5 +1,4 @@
-// The calendar time the program reads. The fuzzer links a clock of its own
-// that stands still in place of this file and delay.cpp.
+// The calendar time the program reads, from the platform's calendar clock.
 #include "console/calendar.h"
 
 #include <array>
@@ -10,7 +9,7 @@
 namespace servisy {
 
 std::time_t time(std::time_t* store) {
-  std::time_t now = std::time(nullptr);
+  std::time_t now = calendar_now();
   if (store) *store = now;
   return now;
 }

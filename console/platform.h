@@ -1,6 +1,6 @@
 // What a platform gives the console, and all it gives: the keyboard's bytes
 // and a wait for them, the screen shown, the terminal taken and given back,
-// the characters, the clock and the sleep. Each platform is one folder
+// the characters, the clocks and the sleep. Each platform is one folder
 // beside the shared console (posix/, web/, windows/) that implements all of
 // it; CMake builds the one the program is for.
 #pragma once
@@ -88,7 +88,8 @@ bool text_is_utf8();
 // character, not a C1 control.
 std::uint32_t c1_glyphs();
 
-// --- The clock ---
+// --- The clocks: each twin's monotonic.cpp and calendar.cpp; a test may
+// link clocks of its own in their place ---
 
 // A clock that only goes on, in nanoseconds from some start: the one that
 // times the delays.
@@ -96,6 +97,8 @@ long long monotonic_ns();
 // Sleeps about `nanoseconds` (> 0); may wake early: the caller checks the
 // monotonic clock and sleeps again for the rest.
 void sleep_for(long long nanoseconds);
+// The calendar time now, in seconds since 1970 (UTC).
+std::time_t calendar_now();
 // The calendar time t in local time; false when it has none.
 bool local_time(std::time_t t, std::tm& local);
 

@@ -1,5 +1,4 @@
-// The browser's time: its monotonic clock, the page's own sleep, and the
-// browser's time zone.
+// The browser's monotonic clock and the page's own sleep.
 #include <time.h>
 
 #include "console/platform.h"
@@ -16,7 +15,5 @@ long long monotonic_ns() {
 // Rounded up, so that the caller does not wake early and sleep again for a
 // fraction of a millisecond.
 void sleep_for(long long nanoseconds) { page_sleep_ms(static_cast<unsigned>((nanoseconds + 999999) / 1000000)); }
-
-bool local_time(std::time_t t, std::tm& local) { return localtime_r(&t, &local) != nullptr; }
 
 }  // namespace servisy

@@ -1,8 +1,5 @@
-// The Windows twin's time: the monotonic clock, Sleep, and the local time of
-// the system's time zone.
+// The Windows twin's monotonic clock and Sleep.
 #include <windows.h>
-
-#include <ctime>
 
 #include "console/platform.h"
 
@@ -23,7 +20,5 @@ long long monotonic_ns() {
 // Rounded up, so that the caller does not wake early and sleep again for a
 // fraction of a millisecond.
 void sleep_for(long long nanoseconds) { Sleep(static_cast<DWORD>((nanoseconds + 999999) / 1000000)); }
-
-bool local_time(std::time_t t, std::tm& local) { return localtime_s(&local, &t) == 0; }
 
 }  // namespace servisy

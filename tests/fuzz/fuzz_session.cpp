@@ -1,6 +1,6 @@
 // A whole session in scripted mode, inside this process: the input is the
-// fuzzer's bytes, the output goes nowhere, delays take no time and the clock
-// stands still (still_clock.cpp, linked in place of the program's own). Any
+// fuzzer's bytes, the output goes nowhere, delays take no time and the calendar
+// stands still (still_clock.cpp, the clocks' twin). Any
 // input must end the session without a crash or a leak.
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,27 +1,22 @@
-// The clock and the delay for whole sessions inside the fuzzer: the clock
-// stands still at one moment, so every run is the same, and a delay only
-// sends the output, so thousands of sessions fit in a minute.
-#include "console/calendar.h"
-#include "console/pc/date.h"
-#include "console/delay.h"
-#include "console/screen.h"
+// The platform's clocks for whole sessions inside the fuzzer: the calendar
+// stands still at one moment in UTC, so every run is the same, and a sleep
+// moves the monotonic clock on without waiting, so that thousands of
+// sessions fit in a minute.
+#include <time.h>
+
+#include "console/platform.h"
 
 namespace servisy {
-
-std::time_t time(std::time_t* store) {
-  std::time_t now = 1797933600;  // 2026-12-22 10:00:00 UTC
-  if (store) *store = now;
-  return now;
+namespace {
+long long still_ns = 0;
 }
 
-const char* ctime(const std::time_t* t) {
-  static std::array<char, 26> text;
-  std::tm utc{};
-  gmtime_r(t, &utc);
-  text = format_ctime(utc);
-  return text.data();
-}
+long long monotonic_ns() { return still_ns; }
 
-void delay(unsigned) { flush_output(); }
+void sleep_for(long long nanoseconds) { still_ns += nanoseconds; }
+
+std::time_t calendar_now() { return 1797933600; }  // 2026-12-22 10:00:00 UTC
+
+bool local_time(std::time_t t, std::tm& local) { return gmtime_r(&t, &local) != nullptr; }
 
 }  // namespace servisy
