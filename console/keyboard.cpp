@@ -51,7 +51,7 @@ std::optional<KeyDecode> front_key(int timeout_ms) {
         continue;
       }
     }
-    if (!keyboard_is_terminal()) {  // piped: every byte is a key
+    if (!keyboard_is_interactive()) {  // piped: every byte is a key
       KeyDecode d;
       d.used = d.count = 1;
       d.codes[0] = static_cast<unsigned char>(input_bytes()[0]);
@@ -110,13 +110,13 @@ void keyboard_start() {
 void enter_came_as_cr() { line_feed_is_enter = true; }
 
 std::string typed_character(const TypedKey& key) {
-  bool stray = utf8 && keyboard_is_terminal() && static_cast<unsigned char>(key.bytes[0]) >= 0x80 &&
+  bool stray = utf8 && keyboard_is_interactive() && static_cast<unsigned char>(key.bytes[0]) >= 0x80 &&
                utf8_char_at(key.bytes) == 0;
   return stray ? "\xef\xbf\xbd" : key.bytes;
 }
 
 void bound_waiting_keys() {
-  if (!keyboard_is_terminal()) return;
+  if (!keyboard_is_interactive()) return;
   int lost = 0;
   for (bool more = true; more;) {
     std::size_t had = input_bytes().size();

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "console/pc/line_edit.h"
+#include "console/pc/screen_kind.h"
 #include "console/pc/screen_model.h"
 
 namespace servisy {
@@ -27,9 +28,11 @@ void terminal_start();
 void terminal_restore();
 // The bytes that give the screen back (on the way out) and take it again
 // (on a resume), as the screen last said: static strings, kept by pointer.
-void terminal_restore_bytes(const char* release, const char* resume);
+void set_terminal_restore_bytes(const char* release, const char* resume);
 
-bool keyboard_is_terminal();
+// Someone types at the keyboard (a terminal, the page, a console), not a
+// pipe or a file.
+bool keyboard_is_interactive();
 // The terminal's own editing characters, for the console's line reads.
 EditKeys terminal_edit_keys();
 // How the input or the output failed ("cannot write the output: No space
@@ -55,18 +58,7 @@ bool terminal_resized();
 
 // --- The screen ---
 
-// What the screen is, looked at once at the start. A screen shown from its
-// cells alone needs nothing but `bytes` false.
-struct ScreenFacts {
-  bool terminal = false;  // someone looks at it (not a pipe or a file)
-  bool escapes = false;   // it takes escape sequences: colours, cursor moves, clear
-  bool colours = false;   // ... and may show colours
-  bool wraps = false;     // it is at least 80 columns wide: the console wraps its text itself
-  bool bytes = true;      // it is shown from bytes; false: from the cells alone
-  // Standard error goes where standard output does (the terminal, or one
-  // file for both, as nohup makes): a failure's line starts a line of its own.
-  bool errors_alongside = false;
-};
+// What the screen is (console/pc/screen_kind.h), looked at once at the start.
 ScreenFacts screen_facts();
 
 // The screen as the console has drawn it since the last call: the bytes

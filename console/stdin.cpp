@@ -92,7 +92,7 @@ bool fill_from_keyboard() {
 
 bool fill() {
   head = tail = 0;
-  return keyboard_is_terminal() ? fill_from_keyboard() : fill_from_pipe();
+  return keyboard_is_interactive() ? fill_from_keyboard() : fill_from_pipe();
 }
 
 int peek() {

@@ -26,15 +26,16 @@ bool same_file(int a, int b) {
 // Looks at standard output, its width, TERM and NO_COLOR.
 ScreenFacts screen_facts() {
   ScreenFacts facts;
-  facts.terminal = output_is_terminal();
-  const char* term = std::getenv("TERM");
-  facts.escapes = facts.terminal && term && *term && std::strcmp(term, "dumb") != 0;
-  const char* no_colour = std::getenv("NO_COLOR");
-  facts.colours = facts.escapes && !(no_colour && *no_colour);
-  // A narrower terminal wraps by itself; an unknown width counts as 80.
-  int width = facts.terminal ? terminal_columns() : 0;
-  facts.wraps = facts.terminal && (width == 0 || width >= ScreenModel::columns);
   facts.errors_alongside = same_file(STDOUT_FILENO, STDERR_FILENO);
+  if (!output_is_terminal()) return facts;
+  const char* term = std::getenv("TERM");
+  bool escapes = term && *term && std::strcmp(term, "dumb") != 0;
+  facts.kind = escapes ? ScreenKind::escape_terminal : ScreenKind::plain_terminal;
+  const char* no_colour = std::getenv("NO_COLOR");
+  facts.colours = escapes && !(no_colour && *no_colour);
+  // A narrower terminal wraps by itself; an unknown width counts as 80.
+  int width = terminal_columns();
+  facts.wraps = width == 0 || width >= ScreenModel::columns;
   return facts;
 }
 
@@ -47,7 +48,7 @@ bool screen_present(std::string_view bytes, const ScreenShown&) { return termina
 // names another character set keeps a byte a character.
 bool text_is_utf8() {
   // Pipes both ways: the bytes go through as they are, whatever the set.
-  if (!keyboard_is_terminal() && !output_is_terminal()) return true;
+  if (!keyboard_is_interactive() && !output_is_terminal()) return true;
   // unset, LANG=C, or a locale the machine lacks: cron, ssh, containers
   if (!std::setlocale(LC_CTYPE, "")) return true;
   const char* set = nl_langinfo(CODESET);

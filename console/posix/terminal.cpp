@@ -370,7 +370,7 @@ void terminal_start() {
   terminal_write(keypad_on);
 }
 
-void terminal_restore_bytes(const char* release, const char* resume) {
+void set_terminal_restore_bytes(const char* release, const char* resume) {
   release_bytes = release;
   resume_bytes = resume;
 }
@@ -382,7 +382,7 @@ void terminal_restore() {
   give_back();
 }
 
-bool keyboard_is_terminal() { return keyboard_tty; }
+bool keyboard_is_interactive() { return keyboard_tty; }
 
 bool terminal_taken_again() { return taken_again.exchange(false); }
 

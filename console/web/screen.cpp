@@ -15,8 +15,7 @@ static_assert(sizeof(ScreenCell) == 12 && offsetof(ScreenCell, attribute) == 4 &
 // The page draws the cells.
 ScreenFacts screen_facts() {
   ScreenFacts facts;
-  facts.terminal = true;
-  facts.bytes = false;
+  facts.kind = ScreenKind::cells;
   return facts;
 }
 

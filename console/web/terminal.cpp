@@ -22,9 +22,9 @@ void terminal_restore() {
 }
 
 // The page has no bytes to be given back with.
-void terminal_restore_bytes(const char*, const char*) {}
+void set_terminal_restore_bytes(const char*, const char*) {}
 
-bool keyboard_is_terminal() { return true; }
+bool keyboard_is_interactive() { return true; }
 
 // The page is never stopped, and its screen is always 80 by 25.
 bool terminal_taken_again() { return false; }

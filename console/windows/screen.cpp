@@ -135,11 +135,8 @@ ScreenFacts screen_facts() {
   const char* no_colour = std::getenv("NO_COLOR");
   plain = no_colour && *no_colour;
   ScreenFacts facts;
-  if (output_taken().console) {
-    // The cells are the whole of it, as on the PC.
-    facts.terminal = true;
-    facts.bytes = false;
-  }
+  // The cells are the whole of it, as on the PC.
+  if (output_taken().console) facts.kind = ScreenKind::cells;
   return facts;
 }
 

@@ -167,7 +167,7 @@ void terminal_start() {
 }
 
 // The screen is given back through the console's own calls: no bytes.
-void terminal_restore_bytes(const char*, const char*) {}
+void set_terminal_restore_bytes(const char*, const char*) {}
 
 void terminal_restore() {
   // The lock, or after a short wait not: a crash in the middle of a
@@ -191,7 +191,7 @@ void terminal_restore() {
   if (keyboard_console) SetConsoleMode(input, input_mode);
 }
 
-bool keyboard_is_terminal() { return keyboard_console; }
+bool keyboard_is_interactive() { return keyboard_console; }
 
 // A console process is never stopped; its cells are written whole, so the
 // window's width does not change where text wraps.
