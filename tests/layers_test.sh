@@ -40,6 +40,11 @@ for twin in posix web windows; do
     done
   done
 done
+# The signal handlers' file is read alone for signal safety: the seam and
+# its own twin, nothing of the shared console.
+for inc in $(includes console/posix/signals.cpp); do
+  [[ $inc == console/platform.h || $inc == console/posix/* ]] || fail "console/posix/signals.cpp includes $inc"
+done
 for file in services/*; do
   for inc in $(includes "$file"); do
     case $inc in
