@@ -63,6 +63,7 @@ void console_start() {
   screen_start();
   input_start();
   keyboard_start();
+  key_reads_start();
   stdin_start();
   failure_told = false;
   if (!registered) std::atexit(end_at_exit);

@@ -2,9 +2,8 @@
 // read key by key, as the menu and the services use it.
 #pragma once
 
-#include <cstdint>
-
 #include "console/delay.h"
+#include "console/key_reads.h"
 #include "console/session_over.h"
 
 namespace servisy {
@@ -24,18 +23,7 @@ void textcolor(int colour);
 void gotoxy(int x, int y);
 void _setcursortype(int type);
 
-// The key reads. Each returns one code; a key that gives two (the cursor
-// and function keys: 0, then the PC's scan code) gives them on successive
-// reads.
-int getch();   // the pending key, or the next one; no echo
-int getche();  // the same, echoing a fresh key at the cursor
-// Puts a key back into the pending slot: the next key read takes it.
-int ungetch(int key);
-// Non-zero when a key is pending or typed; takes nothing.
-int kbhit();
-// The "%i" conversion into a 16-bit value, keys read as getche does; returns
-// how many values were stored (0 or 1). The key that ends the number stays
-// pending.
-int cscanf(const char* format, std::int16_t* value);
+// The key reads (getch, getche, ungetch, kbhit, cscanf) are key_reads.h's,
+// the delay delay.h's.
 
 }  // namespace servisy

@@ -1,6 +1,6 @@
 #include "console/delay.h"
 
-#include "console/keyboard.h"
+#include "console/key_reads.h"
 #include "console/screen.h"
 #include "console/platform.h"
 

@@ -1,26 +1,19 @@
-// Key reads: the pending-key slot, two-code keys, and number entry from the
-// keyboard.
+// Keys from the input bytes: a terminal's sequences decoded or read past, a
+// character whole, the type-ahead bounded as the PC's keyboard buffer.
 #include "console/keyboard.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "console/console.h"
 #include "console/input.h"
 #include "console/key_forms.h"
-#include "console/pc/scan.h"
-#include "console/screen.h"
-#include "console/platform.h"
-#include "console/session_over.h"
 #include "console/pc/utf8.h"
+#include "console/platform.h"
+#include "console/screen.h"
 
 namespace servisy {
 namespace {
 
-int pending = -1;      // the key that ended the last number entry
-int second_code = -1;  // the second code of a key that gives two
 bool utf8 = false;     // a UTF-8 character is one key
-std::string last_echo;  // what getche shows for the key it read
 bool line_feed_is_enter = false;  // a line feed next is the end of the last CR's Enter
 
 // Takes the bytes of a sequence under way as they come, until it ends or a
@@ -78,31 +71,9 @@ std::optional<KeyDecode> front_key(int timeout_ms) {
   }
 }
 
-int next_code() {
-  if (second_code >= 0) {
-    int c = second_code;
-    second_code = -1;
-    last_echo.assign(1, static_cast<char>(c));
-    return c;
-  }
-  std::optional<TypedKey> key = read_key();
-  if (!key) throw session_over{};
-  if (key->decode.count == 2) second_code = key->decode.codes[1];
-  int c = key->decode.codes[0];
-  // A UTF-8 character shows whole, a stray byte as U+FFFD; any other key
-  // as its code.
-  std::string typed = typed_character(*key);
-  bool whole = key->bytes.size() > 1 && utf8_char_at(key->bytes) == key->bytes.size();
-  if (key->decode.count == 1 && (whole || typed != key->bytes)) last_echo = typed;
-  else last_echo.assign(1, static_cast<char>(c));
-  return c;
-}
-
 }  // namespace
 
 void keyboard_start() {
-  pending = -1;
-  second_code = -1;
   line_feed_is_enter = false;
   utf8 = text_is_utf8();
 }
@@ -115,14 +86,14 @@ std::string typed_character(const TypedKey& key) {
   return stray ? "\xef\xbf\xbd" : key.bytes;
 }
 
-void bound_waiting_keys() {
+void bound_input_keys(int keys_held) {
   if (!keyboard_is_interactive()) return;
   int lost = 0;
   for (bool more = true; more;) {
     std::size_t had = input_bytes().size();
     more = read_input(0) == Fill::got && input_bytes().size() > had;
     // The whole keys waiting, up to the buffer's size; the rest is lost.
-    int keys = (pending >= 0) + (second_code >= 0);
+    int keys = keys_held;
     std::string_view bytes = input_bytes();
     std::size_t at = 0, kept = bytes.size();
     while (at < bytes.size()) {
@@ -143,55 +114,14 @@ void bound_waiting_keys() {
   for (int i = 0; i < lost && i < keyboard_buffer_keys; ++i) put_console("\a");
 }
 
+bool key_waiting() { return front_key(0).has_value(); }
+
 std::optional<TypedKey> read_key() {
   std::optional<KeyDecode> d = front_key(-1);
   if (!d) return std::nullopt;
   TypedKey key{*d, std::string(input_bytes().substr(0, d->used))};
   take_input(d->used);
   return key;
-}
-
-int getch() {
-  if (pending >= 0) {
-    int c = pending;
-    pending = -1;
-    return c;
-  }
-  return next_code();
-}
-
-int getche() {
-  if (pending >= 0) return getch();
-  int c = next_code();
-  put_console(last_echo);
-  send_full_blocks();
-  return c;
-}
-
-int ungetch(int key) {
-  pending = key & 0xff;
-  return pending;
-}
-
-// Only a key counts: a sequence that names none is dropped here, so that
-// the read after a hit never waits for a key that was not there.
-int kbhit() {
-  if (pending >= 0 || second_code >= 0) return 1;
-  flush_output();
-  return front_key(0).has_value() || input_ended();
-}
-
-int cscanf(const char* format, std::int16_t* value) {
-  if (std::strcmp(format, "%i") != 0) return 0;  // the one conversion it knows
-  int c = getche();
-  while (is_blank(c)) c = getche();
-  NumberScan number(NumberScan::integer);
-  while (number.take(c)) c = getche();
-  pending = c;  // already echoed; the next key read takes it
-  auto v = number.integer_value();
-  if (!v) return 0;
-  *value = *v;
-  return 1;
 }
 
 }  // namespace servisy

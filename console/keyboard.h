@@ -11,7 +11,7 @@
 
 namespace servisy {
 
-// Fresh state: no pending key, no second code waiting; looks at the locale.
+// Fresh state: no Enter's half waiting; looks at the locale.
 void keyboard_start();
 
 struct TypedKey {
@@ -34,9 +34,14 @@ constexpr int keyboard_buffer_keys = 15;
 
 // After a wait that took no keys (a delay): takes what was typed meanwhile
 // from the terminal and keeps at most keyboard_buffer_keys keys waiting,
-// the rest lost with a beep each, as the PC's full buffer beeped. Input
-// that is not a terminal is never bounded.
-void bound_waiting_keys();
+// counting the `keys_held` the key reads already hold, the rest lost with
+// a beep each, as the PC's full buffer beeped. Input that is not a
+// terminal is never bounded.
+void bound_input_keys(int keys_held);
+
+// A whole key is in the input now (sequences that name no key are passed
+// over); it is not taken.
+bool key_waiting();
 
 // The next key from the input (waiting for it), its bytes taken; nullopt at
 // the end of input. Sequences that name no key are passed over. It does
