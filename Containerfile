@@ -4,12 +4,10 @@
 #   podman build -t servisy -f Containerfile .     (docker build works too)
 #   podman run --rm -it -e TZ=Europe/Moscow servisy
 FROM debian:bookworm-slim AS build
-RUN apt-get update \
- && apt-get install -y --no-install-recommends cmake g++ make pkg-config libncurses-dev dpkg-dev file gzip \
- && rm -rf /var/lib/apt/lists/*
 WORKDIR /src
 COPY . .
-RUN make deb
+# the packages a Debian package is built with, from the project's one list
+RUN sh tools/deps.sh deb && make deb
 
 FROM debian:bookworm-slim
 # tzdata: the date line in the TZ the run gives (without it, UTC). The

@@ -5,26 +5,35 @@
 #   sh tools/deps.sh [group...]
 #   sh tools/deps.sh --list [group...]   # only names the packages, one a line
 #
-# Groups: test (the default: the build and make test, with the site's tests
-# in a browser and the Windows build's under wine), web (make web), windows
-# (make windows), cross (make cross), bench (make bench), fuzz (make fuzz, clang's
-# libFuzzer), ci (everything CI runs: test, fuzz, valgrind and the oldest
-# compiler the README claims).
+# Groups: test (the default: the build and every test of make test, the
+# site's in a browser and the Windows build's under wine among them), check
+# (the quick tests of make check), build (make run), web (make web),
+# windows (make windows), cross (make cross), deb (make deb), bench (make
+# bench), fuzz (make fuzz, clang's libFuzzer), ci (everything CI runs:
+# test, fuzz, valgrind and the oldest compiler the README claims).
 set -e
 # libncurses-dev: libtinfo, through which the program reads the terminal's
 # description (terminfo).
 build="cmake g++ make pkg-config libncurses-dev"
 # emscripten builds the site (make web), its optimizer needs node-acorn;
 # librsvg2-bin draws its PNG icons; chromium and node run the site's tests.
-web="emscripten node-acorn librsvg2-bin chromium nodejs"
+web="$build emscripten node-acorn librsvg2-bin chromium nodejs"
 # mingw-w64 builds the Windows program (make windows), wine runs its tests.
 windows="cmake make g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64"
 # cross compilers for 32-bit x86 and big-endian s390x, and qemu-user to run them
 cross="cmake make g++-i686-linux-gnu g++-s390x-linux-gnu qemu-user"
-# locales: the charmaps the tests make single-byte locales from;
-# unicode-data: the database the Unicode table is made from and checked against;
-# ncurses-term: the terminfo entries of rxvt-unicode and st.
-test="$build libgtest-dev libvterm-dev faketime locales unicode-data ncurses-term dpkg-dev man-db desktop-file-utils lintian strace tmux openssh-server openssh-client $web $windows $cross"
+# the Debian package: dpkg-buildflags' hardening flags, cpack's tools
+deb="$build dpkg-dev file gzip"
+# The quick tests: locales, the charmaps the tests make single-byte locales
+# from; unicode-data, the database the Unicode table is made from and
+# checked against; ncurses-term, the terminfo entries of rxvt-unicode and st.
+check="$build libgtest-dev libvterm-dev faketime locales unicode-data ncurses-term tmux"
+# Each label of the other tests (ctest -L): the injected faults, the
+# package's checks, the SSH game account.
+faults="strace"
+packaging="dpkg-dev man-db desktop-file-utils lintian"
+ssh="openssh-server openssh-client"
+test="$check $faults $packaging $ssh $web $windows $cross"
 bench="$build libvterm-dev $web"
 fuzz="cmake make pkg-config libncurses-dev clang libclang-rt-14-dev"
 ci="$test $fuzz valgrind g++-11"
@@ -37,14 +46,9 @@ fi
 need=""
 for group in "$@"; do
   case "$group" in
-    test) need="$need $test" ;;
-    web) need="$need $build $web" ;;
-    windows) need="$need $windows" ;;
-    cross) need="$need $cross" ;;
-    bench) need="$need $bench" ;;
-    fuzz) need="$need $fuzz" ;;
-    ci) need="$need $ci" ;;
-    *) echo "tools/deps.sh: unknown group $group (test, web, windows, cross, bench, fuzz, ci)" >&2; exit 2 ;;
+    test | check | build | web | windows | cross | deb | faults | packaging | ssh | bench | fuzz | ci)
+      eval "need=\"\$need \$$group\"" ;;
+    *) echo "tools/deps.sh: unknown group $group (test, check, build, web, windows, cross, deb, faults, packaging, ssh, bench, fuzz, ci)" >&2; exit 2 ;;
   esac
 done
 if [ $list = yes ]; then
