@@ -16,7 +16,7 @@ void delay(unsigned milliseconds) {
     if (left <= 0) break;
     sleep_for(left);
   }
-  bound_waiting_keys();
+  after_delay();
 }
 
 }  // namespace servisy

@@ -19,8 +19,10 @@ namespace {
 int pending = -1;      // the key that ended the last number entry
 int second_code = -1;  // the second code of a key that gives two
 std::string last_echo;  // what getche shows for the key it read
+bool bound_due = false;  // a delay has ended since the keyboard was last looked at
 
 int next_code() {
+  take_typed_ahead();
   if (second_code >= 0) {
     int c = second_code;
     second_code = -1;
@@ -45,9 +47,17 @@ int next_code() {
 void key_reads_start() {
   pending = -1;
   second_code = -1;
+  bound_due = false;
 }
 
-void bound_waiting_keys() { bound_input_keys((pending >= 0) + (second_code >= 0)); }
+void after_delay() { bound_due = true; }
+
+bool take_typed_ahead() {
+  if (!bound_due) return false;
+  bound_due = false;
+  bound_input_keys((pending >= 0) + (second_code >= 0));
+  return true;
+}
 
 int getch() {
   if (pending >= 0) {
@@ -76,6 +86,8 @@ int ungetch(int key) {
 int kbhit() {
   if (pending >= 0 || second_code >= 0) return 1;
   flush_output();
+  // The countdown's tick: one look at the keyboard after its delay.
+  if (take_typed_ahead() && input_bytes().empty()) return input_ended();
   return key_waiting() || input_ended();
 }
 

@@ -23,8 +23,12 @@ int kbhit();
 // pending.
 int cscanf(const char* format, std::int16_t* value);
 
-// The keys typed while nobody read them, bounded as the PC's keyboard
-// buffer (keyboard.h's bound_input_keys), counting the keys these hold.
-void bound_waiting_keys();
+// A delay has ended: the keys typed meanwhile are bounded as the PC's
+// keyboard buffer (keyboard.h's bound_input_keys, counting the keys these
+// reads hold) when the keyboard is next looked at, in the same look.
+void after_delay();
+// That look, where one is due (every read of keys makes it first): true
+// when it looked at the keyboard just now.
+bool take_typed_ahead();
 
 }  // namespace servisy

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/key_reads.h"
 #include "console/keyboard.h"
 #include "console/pc/line_edit.h"
 #include "console/platform.h"
@@ -52,6 +53,7 @@ bool fill_from_pipe() {
 // edited as it is taken. Keys that give no character (the cursor keys) have
 // no place in a line and are passed over.
 bool fill_from_keyboard() {
+  take_typed_ahead();
   LineEdit edit;
   edit.capacity = sizeof line - 1;
   put_echo_start();

@@ -102,6 +102,48 @@ INSTANTIATE_TEST_SUITE_P(
                     Fault{"SleepInterrupted", "clock_nanosleep", "EINTR", "1+2"}),
     [](const testing::TestParamInfo<Fault>& p) { return std::string(p.param.name); });
 
+// A tick of the countdown costs four system calls, written out by strace:
+// the sleep, one look at the keyboard, the wait for room and the write.
+// The signals that give the terminal back are held around the write
+// without a call of their own.
+TEST(Ticks, TakeFourSystemCallsEach) {
+  const std::string log = testing::TempDir() + "ticks.strace";
+  std::string script = "exec strace -f -qq -o '" + log + "' \"$0\"";
+  Terminal s(Child{.argv = {"/bin/sh", "-c", script, SERVISY_BINARY},
+                   .env = {{"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}}});
+  ASSERT_NO_FATAL_FAILURE(reach_name_prompt(s));
+  s.send("Ivan\r");
+  ASSERT_NO_FATAL_FAILURE(reach_menu(s));
+  s.send("3");
+  await_text(s, texts::tick(3));
+  s.send("x");
+  await_text(s, texts::kReveal);
+  s.send(" ");
+  await_text(s, texts::kContinue);
+  s.send(" ");
+  ASSERT_NO_FATAL_FAILURE(reach_menu(s));
+  s.send("5");
+  expect_exit_code(s.wait_exit(kWait), 0);
+
+  std::ifstream in(log);
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(in, line);) calls.push_back(line);
+  std::filesystem::remove(log);
+  auto tick_write = [&](int second) {
+    const std::string tick = "\\n" + texts::tick(second) + "\\n";
+    for (std::size_t i = 0; i < calls.size(); ++i)
+      if (calls[i].find("write(1, ") != std::string::npos && calls[i].find(tick) != std::string::npos) return i;
+    return calls.size();
+  };
+  for (int second = 1; second <= 3; ++second) {
+    std::size_t from = tick_write(second - 1), to = tick_write(second);
+    ASSERT_LT(to, calls.size()) << "no write of tick " << second;
+    std::string between;
+    for (std::size_t i = from + 1; i <= to; ++i) between += calls[i] + "\n";
+    EXPECT_LE(to - from, 4u) << "the calls of tick " << second << ":\n" << between;
+  }
+}
+
 // A wait that itself fails is not a terminal ready: the output has failed,
 // the program says so and ends with status 1, the terminal given back.
 TEST(FailingPoll, EndsTheProgramWithStatus1AndTheTerminalBack) {

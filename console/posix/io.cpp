@@ -78,7 +78,7 @@ bool write_fully(std::string_view bytes, int wait_ms, bool hold) {
     }
     ssize_t n;
     if (hold) {
-      SignalsHeld held;
+      WriteHeld held;
       n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     } else {
       n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());

@@ -26,6 +26,19 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set in the signal handler
 
 void on_resize(int) { resized = true; }
 
+// While a write call runs (WriteHeld), the signals that come wait here,
+// one flag each, to be raised again as it ends.
+std::atomic<bool> writing{false}, any_deferred{false};
+std::atomic<bool> deferred[NSIG];
+
+// In a handler: true when the signal must wait for the write to end.
+bool deferred_for_write(int sig) {
+  if (!writing || sig <= 0 || sig >= NSIG) return false;
+  deferred[sig] = true;
+  any_deferred = true;
+  return true;
+}
+
 // Every handler runs with all the held signals blocked, so no other one
 // can cut into it.
 void install_handler(int sig, void (*handler)(int), int flags = SA_RESTART) {
@@ -47,6 +60,15 @@ void raise_default(int sig) {
 // signal's default action is not taken: end with the status a shell would
 // give it.
 void on_fatal(int sig) {
+  if (deferred_for_write(sig)) return;
+  terminal_restore();
+  raise_default(sig);
+  _exit(128 + sig);
+}
+
+// A crash is never put off: its handler returns to the faulting code only
+// to fault again.
+void on_crash(int sig) {
   terminal_restore();
   raise_default(sig);
   _exit(128 + sig);
@@ -56,6 +78,7 @@ void on_fatal(int sig) {
 // the terminal is given back first; in the background (a read or a mode
 // change made there) it is not ours to touch.
 void on_stop(int sig) {
+  if (deferred_for_write(sig)) return;
   int saved = errno;
   bool ours = terminal_is_ours_in_front();
   if (ours) give_terminal_back();
@@ -76,7 +99,8 @@ void on_stop(int sig) {
 
 // Continued in the background (bg), the terminal is taken when the job
 // comes to the front (fg continues it again).
-void on_continue(int) {
+void on_continue(int sig) {
+  if (deferred_for_write(sig)) return;
   int saved = errno;
   if (terminal_is_ours_in_front()) take_terminal_again();
   errno = saved;
@@ -108,7 +132,8 @@ constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // process handles (a fuzzer's timer) stays its own.
 bool left_to_us(int sig) {
   void (*was)(int) = handler_of(sig);
-  return was == SIG_DFL || was == on_fatal || was == on_stop || was == on_continue || was == on_resize;
+  return was == SIG_DFL || was == on_fatal || was == on_crash || was == on_stop || was == on_continue ||
+         was == on_resize;
 }
 
 constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
@@ -128,6 +153,16 @@ bool is_stop(int sig) { return sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTO
 
 SignalsHeld::SignalsHeld() { mask_signals(SIG_BLOCK, held_signals, &was_); }
 SignalsHeld::~SignalsHeld() { mask_signals(SIG_SETMASK, was_, nullptr); }
+
+WriteHeld::WriteHeld() { writing = true; }
+WriteHeld::~WriteHeld() {
+  writing = false;
+  if (!any_deferred.exchange(false)) return;
+  int saved = errno;  // the write's own, which its caller reads next
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (deferred[sig].exchange(false)) raise_signal(sig);
+  errno = saved;
+}
 
 void choose_held_signals() {
   // Not SIGTTIN and SIGTTOU: held, they would let a read or a mode change
@@ -153,7 +188,7 @@ void install_signal_handlers(bool handled) {
   alternate.ss_size = sizeof crash_stack;
   sigaltstack(&alternate, nullptr);
   // A crash gives the terminal back whoever else would report it.
-  for (int sig : crash_signals) install_handler(sig, on_fatal, SA_ONSTACK);
+  for (int sig : crash_signals) install_handler(sig, on_crash, SA_ONSTACK);
 }
 
 bool take_taken_again() { return taken_again.exchange(false); }

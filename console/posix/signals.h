@@ -20,6 +20,18 @@ class SignalsHeld {
   sigset_t was_;
 };
 
+// The handlers that give the terminal back wait while one of these is in
+// scope, as around each write call of the output: a signal that comes
+// meanwhile is acted on as the scope ends. It costs no system call when
+// none comes, where blocking the signals would take two.
+class WriteHeld {
+ public:
+  WriteHeld();
+  ~WriteHeld();
+  WriteHeld(const WriteHeld&) = delete;
+  WriteHeld& operator=(const WriteHeld&) = delete;
+};
+
 // The set SignalsHeld blocks, made before any handler is installed.
 void choose_held_signals();
 // The handlers, with the held signals blocked (inside a SignalsHeld).
