@@ -92,7 +92,7 @@ void tell_restore_bytes() {
 void screen_start() {
   gone = false;
   attribute = 0x07;
-  model = ScreenModel{};
+  model_reset(model);
   cursor_visible = true;
   bells = 0;
   line_read = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 
@@ -804,6 +805,31 @@ TEST(KeyDecoder, AUtf8CharacterIsOneKeyInAUtf8Locale) {
 
 // What a line read rubs out is what its echo moved the cursor: a cell a
 // glyph, wrapping included, a tab's whole stretch, nothing for controls.
+// A model used (colours, a cluster, a scroll, an open cluster) and reset is
+// a fresh one: the next write finds nothing of the old screen.
+TEST(ScreenModel, ResetIsAFreshScreen) {
+  ScreenModel m;
+  model_clear(m, 0x1e);
+  model_goto(m, 1, 25);
+  model_write(m, std::string(80, 'z') + "e\xcc\x81", Flow::standard_output, 0x02, true, [](const TextStep&) {});
+  ASSERT_GT(m.scrolls, 0);
+  model_reset(m);
+  const ScreenModel fresh;
+  EXPECT_TRUE(std::equal(m.cells.begin(), m.cells.end(), fresh.cells.begin(), [](const ScreenCell& a, const ScreenCell& b) {
+    return a.glyph == b.glyph && a.attribute == b.attribute && a.cluster == b.cluster;
+  }));
+  EXPECT_EQ(m.column, 1);
+  EXPECT_EQ(m.row, 1);
+  EXPECT_EQ(m.scrolls, 0);
+  EXPECT_TRUE(m.clusters.empty());
+  // the old screen's open cluster is gone: a mark joins nothing of it
+  ScreenModel new_one;
+  for (ScreenModel* each : {&m, &new_one}) model_write(*each, "\xcc\x81", Flow::standard_output, 0x07, true, [](const TextStep&) {});
+  EXPECT_EQ(m.column, new_one.column);
+  EXPECT_EQ(model_row(m, 1), model_row(new_one, 1));
+  EXPECT_EQ(m.clusters, new_one.clusters);
+}
+
 TEST(ScreenModel, WriteTellsHowFarTheCursorMoved) {
   struct Case {
     const char* name;

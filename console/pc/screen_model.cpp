@@ -127,6 +127,14 @@ void model_backspace(ScreenModel& s) { s.column = std::max(1, s.column - 1); }
 
 void model_tab(ScreenModel& s) { s.column = std::min(ScreenModel::columns, (s.column - 1) / 8 * 8 + 9); }
 
+void model_reset(ScreenModel& screen) {
+  screen.cells.fill(ScreenCell{});
+  screen.column = screen.row = 1;
+  screen.clusters.clear();
+  screen.scrolls = 0;
+  screen.open = {};
+}
+
 void model_clear(ScreenModel& s, unsigned char attribute) {
   s.cells.fill({U' ', attribute});
   s.clusters.clear();

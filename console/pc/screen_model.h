@@ -49,6 +49,10 @@ struct ScreenModel {
   }
 };
 
+// The screen as the PC starts it: blank, light grey on black, the cursor
+// home. In place: a fresh model is 24 kB, too much for a temporary.
+void model_reset(ScreenModel& screen);
+
 // Where a character went: the cells the cursor moved on, and whether it
 // went to the start of the next row first (a wide character that did not
 // fit in column 80) or after (it filled column 80).
