@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <optional>
 #include <string>
@@ -43,7 +44,7 @@ struct Options {
   bool full_timer = false;
   int ticks = 15;
   int runs = 301;
-  int menu_keys = 15;
+  int menu_keys = 100;  // and the 1 that starts the guessing game
   int digit_keys = 101;
   bool strict = false;
 };
@@ -254,7 +255,8 @@ void startup_and_memory(const Options& o) {
 
 struct FloorPty {
   double idle_ms = 0;
-  double echo_ms = 0;
+  double menu_echo_ms = 0;
+  double digit_echo_ms = 0;
   long menu_writes = 0;  // write calls for one showing of the menu
 };
 
@@ -265,6 +267,26 @@ long writes_of(const harness::Terminal& child) {
   return static_cast<long>(*calls);
 }
 
+// Its guessing game: digits of one long number, each echoed as it is typed,
+// then three misses and a key back to the menu.
+double floor_digit_echo(harness::Terminal& child, const Options& o) {
+  child.send("1");
+  harness::await(child, "the floor's number prompt", [&] { return harness::at_line_read(child, "->"); });
+  std::vector<double> echoes;
+  for (int i = 0; i < o.digit_keys; ++i) {
+    echoes.push_back(echo_of(child, '7', "echo of a digit from the floor program").ms);
+    harness::settle(child);
+  }
+  std::size_t from = child.raw().size();
+  child.send("\r0\r0\r");
+  std::size_t closing = expect(child, "knopky...", from, "the floor's closing line");
+  harness::settle(child);
+  child.send(" ");
+  expect(child, menu_end_wire, closing, "the floor's menu after its game");
+  harness::settle(child);
+  return median(echoes);
+}
+
 FloorPty floor_in_terminal(const Options& o) {
   harness::Terminal child(program(SERVISY_FLOOR));
   harness::enter_name(child);
@@ -272,7 +294,7 @@ FloorPty floor_in_terminal(const Options& o) {
   std::size_t written = 0;
   f.idle_ms = idle_cpu(child, 3000, written);
   std::vector<double> echoes;
-  for (int i = 0; i < o.digit_keys; ++i) {
+  for (int i = 0; i <= o.menu_keys; ++i) {
     long before = writes_of(child);
     Echo e = echo_of(child, 'x', "echo from the floor program");
     echoes.push_back(e.ms);
@@ -280,7 +302,8 @@ FloorPty floor_in_terminal(const Options& o) {
     harness::settle(child);  // so that the key meets a read that waits
     f.menu_writes = std::max(f.menu_writes, writes_of(child) - before - 1);  // less the echo's own
   }
-  f.echo_ms = median(echoes);
+  f.menu_echo_ms = median(echoes);
+  f.digit_echo_ms = floor_digit_echo(child, o);
   child.send("5");
   expect_clean_exit(child.wait_exit(harness::kPatienceMs), "the floor program");
   return f;
@@ -288,6 +311,61 @@ FloorPty floor_in_terminal(const Options& o) {
 
 // ---------------------------------------------------------------------------
 // servisy in the terminal: the menu, its key echo, the guessing game.
+
+// Any key but 1..5: echo, error, a second's pause, "press a key", menu.
+// The pause makes each sample cost a second, so the keys go round several
+// sessions; the next key goes out once the program before is asleep in its
+// pause, so that no two are busy at once.
+constexpr int kMenuKeySessions = 10;
+
+struct MenuKeys {
+  std::vector<double> echo_ms;
+  std::string key_echo, menu_wire;
+  long menu_writes = 0;  // the most for one showing
+};
+
+// Back from the continue prompt after a wrong key: the key that shows the
+// menu again.
+void menu_again(harness::Terminal& s, std::size_t key_at, MenuKeys& m) {
+  expect(s, continue_prompt, key_at, "prompt to press a key");
+  harness::settle(s);
+  std::size_t from = s.raw().size();
+  long before = writes_of(s);
+  s.send(" ");
+  std::size_t end = expect(s, menu_end_wire, from, "menu shown again") + menu_end_wire.size();
+  if (m.menu_wire.empty()) m.menu_wire = s.raw().substr(from, end - from);
+  harness::settle(s);
+  m.menu_writes = std::max(m.menu_writes, writes_of(s) - before);
+}
+
+MenuKeys menu_key_echoes(harness::Terminal& first, int samples) {
+  std::vector<std::unique_ptr<harness::Terminal>> others;
+  std::vector<harness::Terminal*> ring{&first};
+  for (int i = 1; i < kMenuKeySessions; ++i) {
+    others.push_back(std::make_unique<harness::Terminal>(program(SERVISY_BINARY)));
+    harness::enter_name(*others.back());
+    ring.push_back(others.back().get());
+  }
+  MenuKeys m;
+  while (m.echo_ms.size() < static_cast<std::size_t>(samples)) {
+    std::size_t round = std::min(ring.size(), samples - m.echo_ms.size());
+    std::vector<std::size_t> key_at;
+    for (std::size_t i = 0; i < round; ++i) {
+      harness::Terminal& s = *ring[i];
+      Echo e = echo_of(s, 'x', "echo of the menu key");
+      m.echo_ms.push_back(e.ms);
+      if (m.key_echo.empty()) m.key_echo = e.bytes;
+      key_at.push_back(e.key_at);
+      harness::await(s, "the pause after a wrong key", [&] { return harness::asleep_for(s).has_value(); });
+    }
+    for (std::size_t i = 0; i < round; ++i) menu_again(*ring[i], key_at[i], m);
+  }
+  for (auto& s : others) {
+    s->send("5");
+    expect_clean_exit(s->wait_exit(harness::kPatienceMs), "servisy");
+  }
+  return m;
+}
 
 void menu_and_guessing(const Options& o, const FloorPty& floor) {
   harness::Terminal child(program(SERVISY_BINARY));
@@ -299,24 +377,10 @@ void menu_and_guessing(const Options& o, const FloorPty& floor) {
       "< 20 ms", idle < 20);
   if (written) notes.push_back(fmt("idle at the menu: %zu bytes were written while nothing happened", written));
 
-  // Any key but 1..5: echo, error, a second's pause, "press a key", menu.
-  std::vector<double> menu_echo;
-  std::string key_echo, menu_wire;
-  long menu_writes = 0;
-  for (int i = 0; i < o.menu_keys; ++i) {
-    Echo e = echo_of(child, 'x', "echo of the menu key");
-    menu_echo.push_back(e.ms);
-    if (i == 0) key_echo = e.bytes;
-    expect(child, continue_prompt, e.key_at, "prompt to press a key");
-    harness::settle(child);
-    std::size_t from = child.raw().size();
-    long before = writes_of(child);
-    child.send(" ");
-    std::size_t end = expect(child, menu_end_wire, from, "menu shown again") + menu_end_wire.size();
-    if (i == 0) menu_wire = child.raw().substr(from, end - from);
-    harness::settle(child);
-    menu_writes = std::max(menu_writes, writes_of(child) - before);
-  }
+  MenuKeys keys = menu_key_echoes(child, o.menu_keys);
+  std::vector<double>& menu_echo = keys.echo_ms;
+  const std::string &key_echo = keys.key_echo, &menu_wire = keys.menu_wire;
+  long menu_writes = keys.menu_writes;
 
   // 1: the guessing game, its opening lines and its prompt.
   Echo e1 = echo_of(child, '1', "echo of the menu key 1");
@@ -357,10 +421,13 @@ void menu_and_guessing(const Options& o, const FloorPty& floor) {
   close_and_quit(child, again, "the game");
 
   double me = median(menu_echo), de = median(digit_echo);
-  row(fmt("echo of a menu key (median of %zu)", menu_echo.size()), fmt("%.3f ms", me), fmt("%.3f ms", floor.echo_ms),
-      ratio_text(me, floor.echo_ms), "< 2 ms", me < 2);
+  row(fmt("echo of a menu key (median of %zu)", menu_echo.size()), fmt("%.3f ms", me),
+      fmt("%.3f ms", floor.menu_echo_ms), ratio_text(me, floor.menu_echo_ms), "< 2 ms", me < 2);
   row(fmt("echo of a digit, guessing game (median of %zu)", digit_echo.size()), fmt("%.3f ms", de),
-      fmt("%.3f ms", floor.echo_ms), ratio_text(de, floor.echo_ms), "< 2 ms", de < 2);
+      fmt("%.3f ms", floor.digit_echo_ms), ratio_text(de, floor.digit_echo_ms), "< 2 ms", de < 2);
+  notes.push_back(fmt("echoes: servisy's menu keys went round %d sessions; the floor's menu key shows its menu "
+                      "again, its digit is read at its own \"->\" prompt (medians of %d and %d)",
+                      kMenuKeySessions, o.menu_keys + 1, o.digit_keys));
 
   row("writes: one showing of the menu (most)", fmt("%ld", menu_writes), fmt("%ld", floor.menu_writes),
       ratio_text(static_cast<double>(menu_writes), static_cast<double>(floor.menu_writes)), "1", menu_writes == 1);
