@@ -1,21 +1,27 @@
 // How light servisy is: its start-up, memory, bytes on the wire, idle CPU,
-// key echo and timer, each beside what the least program could do (the floor
-// program in C, bench/floor.c, or the text itself). One run measures all and
-// prints one table.
+// key echo and timer, and what many players cost a machine, each beside
+// what the least program could do (the floor program in C, bench/floor.c,
+// or the text itself). One run measures all and prints one table.
 //
-//   servisy_bench [--full-timer] [--ticks N] [--runs N] [--strict]
+//   servisy_bench [--full-timer] [--ticks N] [--runs N] [--players N] [--strict]
 //
 // --full-timer lets the countdown run its whole 180 ticks (three minutes);
 // otherwise it is stopped after --ticks (15). --runs is the number of piped
-// start-ups of each program. --strict makes a missed target exit 1.
+// start-ups of each program, --players the number of sessions of each run
+// side by side (200). --strict makes a missed target exit 1.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -46,6 +52,7 @@ struct Options {
   int runs = 301;
   int menu_keys = 100;  // and the 1 that starts the guessing game
   int digit_keys = 101;
+  int players = 200;
   bool strict = false;
 };
 
@@ -544,6 +551,139 @@ void countdown(const Options& o) {
 }
 
 // ---------------------------------------------------------------------------
+// Many players on one machine: sessions of servisy and of the floor side by
+// side, each in its own terminal, all at the menu and then all in the
+// countdown. Memory is each session's share of what it maps (PSS), CPU is
+// what the sessions used over one span of wall time, the same span for both.
+
+using Sessions = std::vector<std::unique_ptr<harness::Terminal>>;
+
+// Each terminal holds two descriptors in the driver.
+void allow_descriptors(int terminals) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) broken("no descriptor limit");
+  rlim_t need = static_cast<rlim_t>(terminals) * 2 + 64;
+  if (limit.rlim_cur >= need) return;
+  limit.rlim_cur = std::min(need, limit.rlim_max);
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur < need)
+    broken(fmt("%d terminals need %lu descriptors; the hard limit is %lu", terminals, static_cast<unsigned long>(need),
+               static_cast<unsigned long>(limit.rlim_max)));
+}
+
+long pss_kb(pid_t pid) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string line;
+  while (std::getline(rollup, line))
+    if (line.rfind("Pss:", 0) == 0) return std::strtol(line.c_str() + 4, nullptr, 10);
+  broken("no Pss in the smaps_rollup of process " + std::to_string(pid));
+}
+
+double pss_per_session(const Sessions& sessions) {
+  double kb = 0;
+  for (const auto& s : sessions) kb += static_cast<double>(pss_kb(s->pid()));
+  return kb / static_cast<double>(sessions.size());
+}
+
+double cpu_ms(const Sessions& sessions) {
+  double ms = 0;
+  for (const auto& s : sessions) ms += harness::proc_cpu_ms(s->pid());
+  return ms;
+}
+
+// Started together, then each driven to its menu; a failure on the way
+// leaves the destructors to kill and reap every one.
+void start_at_menu(Sessions& sessions, int count, const char* path) {
+  for (int i = 0; i < count; ++i) sessions.push_back(std::make_unique<harness::Terminal>(program(path)));
+  for (auto& s : sessions) harness::enter_name(*s);
+}
+
+// Menu key 3, and the first tick on each screen: the row under the
+// countdown's text shows "0: 0".
+void start_countdowns(Sessions& sessions) {
+  for (auto& s : sessions) {
+    s->clear_raw();
+    s->send("3");
+  }
+  for (auto& s : sessions)
+    harness::await(*s, "a tick of the countdown", [&] { return s->row(4).starts_with("0:"); });
+}
+
+// Ticks each session showed since its raw bytes were cleared: the fewest.
+std::size_t fewest_ticks(Sessions& sessions) {
+  std::size_t fewest = SIZE_MAX;
+  for (auto& s : sessions) {
+    s->read_pending();
+    fewest = std::min(fewest, harness::count(s->raw(), "\x1b[3;1H"));
+  }
+  return fewest;
+}
+
+// What each terminal has shown so far read and put aside, so that what
+// comes after is what the span brought.
+void read_and_clear(Sessions& sessions) {
+  for (auto& s : sessions) {
+    s->read_pending();
+    s->clear_raw();
+  }
+}
+
+struct Span {
+  double servisy_ms, floor_ms, seconds;
+};
+
+// CPU the sessions used over `ms` of wall time. The terminals are not read
+// meanwhile: no program writes enough in it to fill one.
+Span cpu_over(Sessions& servisy, Sessions& floor, int ms) {
+  read_and_clear(servisy);
+  read_and_clear(floor);
+  auto start = Clock::now();
+  double servisy_before = cpu_ms(servisy), floor_before = cpu_ms(floor);
+  timespec span{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&span, &span) != 0 && errno == EINTR) {
+  }
+  double servisy_after = cpu_ms(servisy), floor_after = cpu_ms(floor);
+  return {servisy_after - servisy_before, floor_after - floor_before, ms_between(start, Clock::now()) / 1000};
+}
+
+void players_rows(const char* where, int count, const double pss[2], const Span& span) {
+  row(fmt("PSS per session, %d %s", count, where), fmt("%.0f kB", pss[0]), fmt("%.0f kB", pss[1]),
+      ratio_text(pss[0], pss[1]), "<= 1.20x", pss[0] <= 1.2 * pss[1]);
+  double per[2] = {span.servisy_ms, span.floor_ms};
+  for (double& p : per) p = p * 1000 / count / span.seconds;  // microseconds a second
+  row(fmt("CPU a second per session, %d %s", count, where), fmt("%.2f us", per[0]), fmt("%.2f us", per[1]),
+      ratio_text(per[0], per[1]), "<= 1.20x", per[0] <= 1.2 * per[1]);
+}
+
+// Every session ticked through the span: a second's tick at most missed
+// at either end.
+void check_ticking(Sessions& servisy, Sessions& floor, const Span& span) {
+  std::size_t fewest = std::min(fewest_ticks(servisy), fewest_ticks(floor));
+  if (static_cast<double>(fewest) < span.seconds - 1)
+    broken(fmt("a session showed only %zu ticks over %.1f s of the countdown", fewest, span.seconds));
+}
+
+void many_players(const Options& o) {
+  allow_descriptors(2 * o.players);
+  Sessions servisy, floor;
+  start_at_menu(servisy, o.players, SERVISY_BINARY);
+  start_at_menu(floor, o.players, SERVISY_FLOOR);
+  double pss[2] = {pss_per_session(servisy), pss_per_session(floor)};
+  Span at_menu = cpu_over(servisy, floor, 5000);
+  players_rows("at the menu", o.players, pss, at_menu);
+
+  start_countdowns(servisy);
+  start_countdowns(floor);
+  pss[0] = pss_per_session(servisy);
+  pss[1] = pss_per_session(floor);
+  Span ticking = cpu_over(servisy, floor, 10000);
+  check_ticking(servisy, floor, ticking);
+  players_rows("in countdown", o.players, pss, ticking);
+  notes.push_back(fmt("players: %d sessions of each program side by side, each in its own terminal; PSS from "
+                      "smaps_rollup; CPU over the same %.1f s at the menu and %.1f s of ticks",
+                      o.players, at_menu.seconds, ticking.seconds));
+}
+
+// ---------------------------------------------------------------------------
 
 std::string cpu_model() {
   std::ifstream info("/proc/cpuinfo");
@@ -594,10 +734,12 @@ int main(int argc, char** argv) {
       else if (a == "--strict") o.strict = true;
       else if (a == "--ticks" && i + 1 < argc) o.ticks = std::min(180, positive(argv[++i]));
       else if (a == "--runs" && i + 1 < argc) o.runs = positive(argv[++i]);
+      else if (a == "--players" && i + 1 < argc) o.players = positive(argv[++i]);
       else throw std::invalid_argument("unknown argument " + a);
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\nusage: %s [--full-timer] [--ticks N] [--runs N] [--strict]\n", e.what(), argv[0]);
+    std::fprintf(stderr, "%s\nusage: %s [--full-timer] [--ticks N] [--runs N] [--players N] [--strict]\n", e.what(),
+                 argv[0]);
     return 2;
   }
   std::printf("servisy benchmark: %s\nmachine: %ld CPUs, %s; load average %s\ntimer: %s\n\n", SERVISY_BINARY,
@@ -609,6 +751,7 @@ int main(int argc, char** argv) {
     FloorPty floor = floor_in_terminal(o);
     menu_and_guessing(o, floor);
     countdown(o);
+    many_players(o);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 2;
