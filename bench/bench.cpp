@@ -1,22 +1,29 @@
 // How light servisy is: its start-up, memory, bytes on the wire, idle CPU,
-// key echo and timer, each beside what the least program could do (the floor
-// program in C, bench/floor.c, or the text itself). One run measures all and
-// prints one table.
+// key echo and timer, and what many players cost a machine, each beside
+// what the least program could do (the floor program in C, bench/floor.c,
+// or the text itself). One run measures all and prints one table.
 //
-//   servisy_bench [--full-timer] [--ticks N] [--runs N] [--strict]
+//   servisy_bench [--full-timer] [--ticks N] [--runs N] [--players N] [--strict]
 //
 // --full-timer lets the countdown run its whole 180 ticks (three minutes);
 // otherwise it is stopped after --ticks (15). --runs is the number of piped
-// start-ups of each program. --strict makes a missed target exit 1.
+// start-ups of each program, --players the number of sessions of each run
+// side by side (200). --strict makes a missed target exit 1.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <optional>
 #include <string>
@@ -43,8 +50,9 @@ struct Options {
   bool full_timer = false;
   int ticks = 15;
   int runs = 301;
-  int menu_keys = 15;
+  int menu_keys = 100;  // and the 1 that starts the guessing game
   int digit_keys = 101;
+  int players = 200;
   bool strict = false;
 };
 
@@ -254,7 +262,8 @@ void startup_and_memory(const Options& o) {
 
 struct FloorPty {
   double idle_ms = 0;
-  double echo_ms = 0;
+  double menu_echo_ms = 0;
+  double digit_echo_ms = 0;
   long menu_writes = 0;  // write calls for one showing of the menu
 };
 
@@ -265,6 +274,26 @@ long writes_of(const harness::Terminal& child) {
   return static_cast<long>(*calls);
 }
 
+// Its guessing game: digits of one long number, each echoed as it is typed,
+// then three misses and a key back to the menu.
+double floor_digit_echo(harness::Terminal& child, const Options& o) {
+  child.send("1");
+  harness::await(child, "the floor's number prompt", [&] { return harness::at_line_read(child, "->"); });
+  std::vector<double> echoes;
+  for (int i = 0; i < o.digit_keys; ++i) {
+    echoes.push_back(echo_of(child, '7', "echo of a digit from the floor program").ms);
+    harness::settle(child);
+  }
+  std::size_t from = child.raw().size();
+  child.send("\r0\r0\r");
+  std::size_t closing = expect(child, "knopky...", from, "the floor's closing line");
+  harness::settle(child);
+  child.send(" ");
+  expect(child, menu_end_wire, closing, "the floor's menu after its game");
+  harness::settle(child);
+  return median(echoes);
+}
+
 FloorPty floor_in_terminal(const Options& o) {
   harness::Terminal child(program(SERVISY_FLOOR));
   harness::enter_name(child);
@@ -272,7 +301,7 @@ FloorPty floor_in_terminal(const Options& o) {
   std::size_t written = 0;
   f.idle_ms = idle_cpu(child, 3000, written);
   std::vector<double> echoes;
-  for (int i = 0; i < o.digit_keys; ++i) {
+  for (int i = 0; i <= o.menu_keys; ++i) {
     long before = writes_of(child);
     Echo e = echo_of(child, 'x', "echo from the floor program");
     echoes.push_back(e.ms);
@@ -280,7 +309,8 @@ FloorPty floor_in_terminal(const Options& o) {
     harness::settle(child);  // so that the key meets a read that waits
     f.menu_writes = std::max(f.menu_writes, writes_of(child) - before - 1);  // less the echo's own
   }
-  f.echo_ms = median(echoes);
+  f.menu_echo_ms = median(echoes);
+  f.digit_echo_ms = floor_digit_echo(child, o);
   child.send("5");
   expect_clean_exit(child.wait_exit(harness::kPatienceMs), "the floor program");
   return f;
@@ -288,6 +318,61 @@ FloorPty floor_in_terminal(const Options& o) {
 
 // ---------------------------------------------------------------------------
 // servisy in the terminal: the menu, its key echo, the guessing game.
+
+// Any key but 1..5: echo, error, a second's pause, "press a key", menu.
+// The pause makes each sample cost a second, so the keys go round several
+// sessions; the next key goes out once the program before is asleep in its
+// pause, so that no two are busy at once.
+constexpr int kMenuKeySessions = 10;
+
+struct MenuKeys {
+  std::vector<double> echo_ms;
+  std::string key_echo, menu_wire;
+  long menu_writes = 0;  // the most for one showing
+};
+
+// Back from the continue prompt after a wrong key: the key that shows the
+// menu again.
+void menu_again(harness::Terminal& s, std::size_t key_at, MenuKeys& m) {
+  expect(s, continue_prompt, key_at, "prompt to press a key");
+  harness::settle(s);
+  std::size_t from = s.raw().size();
+  long before = writes_of(s);
+  s.send(" ");
+  std::size_t end = expect(s, menu_end_wire, from, "menu shown again") + menu_end_wire.size();
+  if (m.menu_wire.empty()) m.menu_wire = s.raw().substr(from, end - from);
+  harness::settle(s);
+  m.menu_writes = std::max(m.menu_writes, writes_of(s) - before);
+}
+
+MenuKeys menu_key_echoes(harness::Terminal& first, int samples) {
+  std::vector<std::unique_ptr<harness::Terminal>> others;
+  std::vector<harness::Terminal*> ring{&first};
+  for (int i = 1; i < kMenuKeySessions; ++i) {
+    others.push_back(std::make_unique<harness::Terminal>(program(SERVISY_BINARY)));
+    harness::enter_name(*others.back());
+    ring.push_back(others.back().get());
+  }
+  MenuKeys m;
+  while (m.echo_ms.size() < static_cast<std::size_t>(samples)) {
+    std::size_t round = std::min(ring.size(), samples - m.echo_ms.size());
+    std::vector<std::size_t> key_at;
+    for (std::size_t i = 0; i < round; ++i) {
+      harness::Terminal& s = *ring[i];
+      Echo e = echo_of(s, 'x', "echo of the menu key");
+      m.echo_ms.push_back(e.ms);
+      if (m.key_echo.empty()) m.key_echo = e.bytes;
+      key_at.push_back(e.key_at);
+      harness::await(s, "the pause after a wrong key", [&] { return harness::asleep_for(s).has_value(); });
+    }
+    for (std::size_t i = 0; i < round; ++i) menu_again(*ring[i], key_at[i], m);
+  }
+  for (auto& s : others) {
+    s->send("5");
+    expect_clean_exit(s->wait_exit(harness::kPatienceMs), "servisy");
+  }
+  return m;
+}
 
 void menu_and_guessing(const Options& o, const FloorPty& floor) {
   harness::Terminal child(program(SERVISY_BINARY));
@@ -299,24 +384,10 @@ void menu_and_guessing(const Options& o, const FloorPty& floor) {
       "< 20 ms", idle < 20);
   if (written) notes.push_back(fmt("idle at the menu: %zu bytes were written while nothing happened", written));
 
-  // Any key but 1..5: echo, error, a second's pause, "press a key", menu.
-  std::vector<double> menu_echo;
-  std::string key_echo, menu_wire;
-  long menu_writes = 0;
-  for (int i = 0; i < o.menu_keys; ++i) {
-    Echo e = echo_of(child, 'x', "echo of the menu key");
-    menu_echo.push_back(e.ms);
-    if (i == 0) key_echo = e.bytes;
-    expect(child, continue_prompt, e.key_at, "prompt to press a key");
-    harness::settle(child);
-    std::size_t from = child.raw().size();
-    long before = writes_of(child);
-    child.send(" ");
-    std::size_t end = expect(child, menu_end_wire, from, "menu shown again") + menu_end_wire.size();
-    if (i == 0) menu_wire = child.raw().substr(from, end - from);
-    harness::settle(child);
-    menu_writes = std::max(menu_writes, writes_of(child) - before);
-  }
+  MenuKeys keys = menu_key_echoes(child, o.menu_keys);
+  std::vector<double>& menu_echo = keys.echo_ms;
+  const std::string &key_echo = keys.key_echo, &menu_wire = keys.menu_wire;
+  long menu_writes = keys.menu_writes;
 
   // 1: the guessing game, its opening lines and its prompt.
   Echo e1 = echo_of(child, '1', "echo of the menu key 1");
@@ -357,10 +428,13 @@ void menu_and_guessing(const Options& o, const FloorPty& floor) {
   close_and_quit(child, again, "the game");
 
   double me = median(menu_echo), de = median(digit_echo);
-  row(fmt("echo of a menu key (median of %zu)", menu_echo.size()), fmt("%.3f ms", me), fmt("%.3f ms", floor.echo_ms),
-      ratio_text(me, floor.echo_ms), "< 2 ms", me < 2);
+  row(fmt("echo of a menu key (median of %zu)", menu_echo.size()), fmt("%.3f ms", me),
+      fmt("%.3f ms", floor.menu_echo_ms), ratio_text(me, floor.menu_echo_ms), "< 2 ms", me < 2);
   row(fmt("echo of a digit, guessing game (median of %zu)", digit_echo.size()), fmt("%.3f ms", de),
-      fmt("%.3f ms", floor.echo_ms), ratio_text(de, floor.echo_ms), "< 2 ms", de < 2);
+      fmt("%.3f ms", floor.digit_echo_ms), ratio_text(de, floor.digit_echo_ms), "< 2 ms", de < 2);
+  notes.push_back(fmt("echoes: servisy's menu keys went round %d sessions; the floor's menu key shows its menu "
+                      "again, its digit is read at its own \"->\" prompt (medians of %d and %d)",
+                      kMenuKeySessions, o.menu_keys + 1, o.digit_keys));
 
   row("writes: one showing of the menu (most)", fmt("%ld", menu_writes), fmt("%ld", floor.menu_writes),
       ratio_text(static_cast<double>(menu_writes), static_cast<double>(floor.menu_writes)), "1", menu_writes == 1);
@@ -477,6 +551,139 @@ void countdown(const Options& o) {
 }
 
 // ---------------------------------------------------------------------------
+// Many players on one machine: sessions of servisy and of the floor side by
+// side, each in its own terminal, all at the menu and then all in the
+// countdown. Memory is each session's share of what it maps (PSS), CPU is
+// what the sessions used over one span of wall time, the same span for both.
+
+using Sessions = std::vector<std::unique_ptr<harness::Terminal>>;
+
+// Each terminal holds two descriptors in the driver.
+void allow_descriptors(int terminals) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) broken("no descriptor limit");
+  rlim_t need = static_cast<rlim_t>(terminals) * 2 + 64;
+  if (limit.rlim_cur >= need) return;
+  limit.rlim_cur = std::min(need, limit.rlim_max);
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur < need)
+    broken(fmt("%d terminals need %lu descriptors; the hard limit is %lu", terminals, static_cast<unsigned long>(need),
+               static_cast<unsigned long>(limit.rlim_max)));
+}
+
+long pss_kb(pid_t pid) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string line;
+  while (std::getline(rollup, line))
+    if (line.rfind("Pss:", 0) == 0) return std::strtol(line.c_str() + 4, nullptr, 10);
+  broken("no Pss in the smaps_rollup of process " + std::to_string(pid));
+}
+
+double pss_per_session(const Sessions& sessions) {
+  double kb = 0;
+  for (const auto& s : sessions) kb += static_cast<double>(pss_kb(s->pid()));
+  return kb / static_cast<double>(sessions.size());
+}
+
+double cpu_ms(const Sessions& sessions) {
+  double ms = 0;
+  for (const auto& s : sessions) ms += harness::proc_cpu_ms(s->pid());
+  return ms;
+}
+
+// Started together, then each driven to its menu; a failure on the way
+// leaves the destructors to kill and reap every one.
+void start_at_menu(Sessions& sessions, int count, const char* path) {
+  for (int i = 0; i < count; ++i) sessions.push_back(std::make_unique<harness::Terminal>(program(path)));
+  for (auto& s : sessions) harness::enter_name(*s);
+}
+
+// Menu key 3, and the first tick on each screen: the row under the
+// countdown's text shows "0: 0".
+void start_countdowns(Sessions& sessions) {
+  for (auto& s : sessions) {
+    s->clear_raw();
+    s->send("3");
+  }
+  for (auto& s : sessions)
+    harness::await(*s, "a tick of the countdown", [&] { return s->row(4).starts_with("0:"); });
+}
+
+// Ticks each session showed since its raw bytes were cleared: the fewest.
+std::size_t fewest_ticks(Sessions& sessions) {
+  std::size_t fewest = SIZE_MAX;
+  for (auto& s : sessions) {
+    s->read_pending();
+    fewest = std::min(fewest, harness::count(s->raw(), "\x1b[3;1H"));
+  }
+  return fewest;
+}
+
+// What each terminal has shown so far read and put aside, so that what
+// comes after is what the span brought.
+void read_and_clear(Sessions& sessions) {
+  for (auto& s : sessions) {
+    s->read_pending();
+    s->clear_raw();
+  }
+}
+
+struct Span {
+  double servisy_ms, floor_ms, seconds;
+};
+
+// CPU the sessions used over `ms` of wall time. The terminals are not read
+// meanwhile: no program writes enough in it to fill one.
+Span cpu_over(Sessions& servisy, Sessions& floor, int ms) {
+  read_and_clear(servisy);
+  read_and_clear(floor);
+  auto start = Clock::now();
+  double servisy_before = cpu_ms(servisy), floor_before = cpu_ms(floor);
+  timespec span{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&span, &span) != 0 && errno == EINTR) {
+  }
+  double servisy_after = cpu_ms(servisy), floor_after = cpu_ms(floor);
+  return {servisy_after - servisy_before, floor_after - floor_before, ms_between(start, Clock::now()) / 1000};
+}
+
+void players_rows(const char* where, int count, const double pss[2], const Span& span) {
+  row(fmt("PSS per session, %d %s", count, where), fmt("%.0f kB", pss[0]), fmt("%.0f kB", pss[1]),
+      ratio_text(pss[0], pss[1]), "<= 1.20x", pss[0] <= 1.2 * pss[1]);
+  double per[2] = {span.servisy_ms, span.floor_ms};
+  for (double& p : per) p = p * 1000 / count / span.seconds;  // microseconds a second
+  row(fmt("CPU a second per session, %d %s", count, where), fmt("%.2f us", per[0]), fmt("%.2f us", per[1]),
+      ratio_text(per[0], per[1]), "<= 1.20x", per[0] <= 1.2 * per[1]);
+}
+
+// Every session ticked through the span: a second's tick at most missed
+// at either end.
+void check_ticking(Sessions& servisy, Sessions& floor, const Span& span) {
+  std::size_t fewest = std::min(fewest_ticks(servisy), fewest_ticks(floor));
+  if (static_cast<double>(fewest) < span.seconds - 1)
+    broken(fmt("a session showed only %zu ticks over %.1f s of the countdown", fewest, span.seconds));
+}
+
+void many_players(const Options& o) {
+  allow_descriptors(2 * o.players);
+  Sessions servisy, floor;
+  start_at_menu(servisy, o.players, SERVISY_BINARY);
+  start_at_menu(floor, o.players, SERVISY_FLOOR);
+  double pss[2] = {pss_per_session(servisy), pss_per_session(floor)};
+  Span at_menu = cpu_over(servisy, floor, 5000);
+  players_rows("at the menu", o.players, pss, at_menu);
+
+  start_countdowns(servisy);
+  start_countdowns(floor);
+  pss[0] = pss_per_session(servisy);
+  pss[1] = pss_per_session(floor);
+  Span ticking = cpu_over(servisy, floor, 10000);
+  check_ticking(servisy, floor, ticking);
+  players_rows("in countdown", o.players, pss, ticking);
+  notes.push_back(fmt("players: %d sessions of each program side by side, each in its own terminal; PSS from "
+                      "smaps_rollup; CPU over the same %.1f s at the menu and %.1f s of ticks",
+                      o.players, at_menu.seconds, ticking.seconds));
+}
+
+// ---------------------------------------------------------------------------
 
 std::string cpu_model() {
   std::ifstream info("/proc/cpuinfo");
@@ -527,10 +734,12 @@ int main(int argc, char** argv) {
       else if (a == "--strict") o.strict = true;
       else if (a == "--ticks" && i + 1 < argc) o.ticks = std::min(180, positive(argv[++i]));
       else if (a == "--runs" && i + 1 < argc) o.runs = positive(argv[++i]);
+      else if (a == "--players" && i + 1 < argc) o.players = positive(argv[++i]);
       else throw std::invalid_argument("unknown argument " + a);
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\nusage: %s [--full-timer] [--ticks N] [--runs N] [--strict]\n", e.what(), argv[0]);
+    std::fprintf(stderr, "%s\nusage: %s [--full-timer] [--ticks N] [--runs N] [--players N] [--strict]\n", e.what(),
+                 argv[0]);
     return 2;
   }
   std::printf("servisy benchmark: %s\nmachine: %ld CPUs, %s; load average %s\ntimer: %s\n\n", SERVISY_BINARY,
@@ -542,6 +751,7 @@ int main(int argc, char** argv) {
     FloorPty floor = floor_in_terminal(o);
     menu_and_guessing(o, floor);
     countdown(o);
+    many_players(o);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 2;
