@@ -19,20 +19,23 @@ const announce = createAnnouncer(document.getElementById('said'));
 
 // The program's delays sleep on a worker's timers: a tab in the background
 // slows the page's own to one a second or less, a worker's not. Made from
-// this source, so that a page opened from disk has it too.
+// this source, so that a page opened from disk has it too; and at the first
+// delay, not before the prompt.
 function timerWorker() {
   onmessage = ({ data: { id, ms } }) => {
     setTimeout(() => postMessage(id), ms);
   };
 }
-const timer = new Worker(URL.createObjectURL(
-  new Blob([`(${timerWorker})()`], { type: 'text/javascript' })));
+let timer = null;
 const sleepers = new Map();
 let lastSleeper = 0;
-timer.onmessage = ({ data: id }) => {
-  sleepers.get(id)?.();
-  sleepers.delete(id);
-};
+function startTimer() {
+  timer = new Worker(URL.createObjectURL(new Blob([`(${timerWorker})()`], { type: 'text/javascript' })));
+  timer.onmessage = ({ data: id }) => {
+    sleepers.get(id)?.();
+    sleepers.delete(id);
+  };
+}
 
 let typed = [];     // bytes typed and not yet taken by the program
 let wake = null;    // settles the program's wait for a key
@@ -83,6 +86,7 @@ const page = {
     return new Promise((resolve) => {
       lastSleeper += 1;
       sleepers.set(lastSleeper, resolve);
+      if (!timer) startTimer();
       timer.postMessage({ id: lastSleeper, ms });
     });
   },
