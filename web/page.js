@@ -125,6 +125,10 @@ async function start() {
       return {};
     },
     onAbort: (what) => finish(`The program stopped: ${what}`),
+    // The runtime stops a program by a throw once main has returned: here
+    // it has only paused at its first wait for a key, and its end is told
+    // by page.ended. The throw would cost a millisecond before the prompt.
+    quit() {},
   }).catch(failed);
 }
 
