@@ -1,7 +1,7 @@
 // Runs the program in the page: its screen drawn at every wait, the keys
 // typed handed to it, and a new run when one has ended.
 import { createField } from './field.js';
-import { composes, keyText } from './keys.js';
+import { composes, keyText, textBytes } from './keys.js';
 import { loadGlue, loadProgram } from './load.js';
 import { createAnnouncer } from './said.js';
 import { createScreen } from './screen.js';
@@ -177,7 +177,11 @@ if (document.fullscreenEnabled) {
   });
 }
 againButton.addEventListener('click', start);
+// Keys typed before this script ran went to the keyboard's field (index.html
+// gives it the focus): they are the program's first.
+const typedEarly = keysElement.value;
 start();
+if (typedEarly !== '') type(textBytes(typedEarly));
 
 // Kept for a visit without the network (sw.js), once the program is up, so
 // that keeping it does not slow the first start; a page opened from disk
