@@ -9,11 +9,14 @@
 import { textBytes } from './keys.js';
 
 const erase = '\x7f';  // what Backspace sends, the line editor's erase
-const segmenter = typeof Intl.Segmenter === 'function' ? new Intl.Segmenter() : null;
+// Made at the first erase, not at load: a segmenter costs the browser its
+// break rules, some milliseconds before the prompt.
+let segmenter;
 
 // The characters as one erase takes them back: a letter and its marks, a
 // flag, an emoji sequence each one.
 export function characters(text) {
+  segmenter ??= typeof Intl.Segmenter === 'function' ? new Intl.Segmenter() : null;
   return segmenter ? Array.from(segmenter.segment(text), (s) => s.segment) : [...text];
 }
 

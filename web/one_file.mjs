@@ -40,9 +40,13 @@ const swap = (from, to) => {
   html = html.replace(from, () => to);
 };
 swap('<link rel="stylesheet" href="screen.css">', `<style>\n${style}</style>`);
+swap('<script type="module" src="load.js" async></script>\n', '');
 swap('<script type="module" src="page.js"></script>', `<script type="module">${script}</script>`);
 swap('href="icon.svg"', `href="${icon}"`);
 swap('<link rel="manifest" href="manifest.webmanifest">\n', '');
-swap('<link rel="modulepreload" href="servisy.js">\n', '');
 swap('<link rel="preload" href="servisy.wasm" as="fetch" type="application/wasm" crossorigin>\n', '');
+// the site's files fetched ahead, which the one file has inside it
+const preloads = /<link rel="modulepreload" href="[^"]*">\n/g;
+if (!preloads.test(html)) throw new Error('index.html no longer fetches its modules ahead');
+html = html.replace(preloads, '');
 writeFileSync(out, html);

@@ -1,7 +1,7 @@
 // Runs the program in the page: its screen drawn at every wait, the keys
 // typed handed to it, and a new run when one has ended.
 import { createField } from './field.js';
-import { composes, keyText } from './keys.js';
+import { composes, keyText, textBytes } from './keys.js';
 import { loadGlue, loadProgram } from './load.js';
 import { createAnnouncer } from './said.js';
 import { createScreen } from './screen.js';
@@ -19,20 +19,23 @@ const announce = createAnnouncer(document.getElementById('said'));
 
 // The program's delays sleep on a worker's timers: a tab in the background
 // slows the page's own to one a second or less, a worker's not. Made from
-// this source, so that a page opened from disk has it too.
+// this source, so that a page opened from disk has it too; and at the first
+// delay, not before the prompt.
 function timerWorker() {
   onmessage = ({ data: { id, ms } }) => {
     setTimeout(() => postMessage(id), ms);
   };
 }
-const timer = new Worker(URL.createObjectURL(
-  new Blob([`(${timerWorker})()`], { type: 'text/javascript' })));
+let timer = null;
 const sleepers = new Map();
 let lastSleeper = 0;
-timer.onmessage = ({ data: id }) => {
-  sleepers.get(id)?.();
-  sleepers.delete(id);
-};
+function startTimer() {
+  timer = new Worker(URL.createObjectURL(new Blob([`(${timerWorker})()`], { type: 'text/javascript' })));
+  timer.onmessage = ({ data: id }) => {
+    sleepers.get(id)?.();
+    sleepers.delete(id);
+  };
+}
 
 let typed = [];     // bytes typed and not yet taken by the program
 let wake = null;    // settles the program's wait for a key
@@ -83,6 +86,7 @@ const page = {
     return new Promise((resolve) => {
       lastSleeper += 1;
       sleepers.set(lastSleeper, resolve);
+      if (!timer) startTimer();
       timer.postMessage({ id: lastSleeper, ms });
     });
   },
@@ -121,6 +125,10 @@ async function start() {
       return {};
     },
     onAbort: (what) => finish(`The program stopped: ${what}`),
+    // The runtime stops a program by a throw once main has returned: here
+    // it has only paused at its first wait for a key, and its end is told
+    // by page.ended. The throw would cost a millisecond before the prompt.
+    quit() {},
   }).catch(failed);
 }
 
@@ -169,7 +177,11 @@ if (document.fullscreenEnabled) {
   });
 }
 againButton.addEventListener('click', start);
+// Keys typed before this script ran went to the keyboard's field (index.html
+// gives it the focus): they are the program's first.
+const typedEarly = keysElement.value;
 start();
+if (typedEarly !== '') type(textBytes(typedEarly));
 
 // Kept for a visit without the network (sw.js), once the program is up, so
 // that keeping it does not slow the first start; a page opened from disk

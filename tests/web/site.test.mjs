@@ -14,6 +14,7 @@ import {
 } from '../../harness/web/session.mjs';
 import * as texts from '../../harness/web/texts.mjs';
 import { chromium, site, siteDir, withSession } from './fixture.mjs';
+import './early.mjs';
 import './parts.mjs';
 import './returning.mjs';
 import './sight.mjs';
