@@ -4,10 +4,7 @@
 #include <sys/resource.h>
 
 #include <cfloat>
-#include <climits>
-
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,7 +1,6 @@
 // The greeting and the menu as a person sees them in an 80x25 terminal, the
 // same session through pipes, and the terminal the program leaves behind.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <string>
@@ -45,15 +44,15 @@ TEST(MenuScreen, StartUpScreenRowByRow) {
   Child child = harness::shell("printf 'left over\\n'; exec '" SERVISY_BINARY "'");
   child.faketime = texts::kFrozenClock;
   Session p(child);
-  Terminal& s = p.s;
-  ASSERT_NO_FATAL_FAILURE(reach_name_prompt(s));
+  Terminal& s = p;
+  reach(s, Where::name_prompt);
   EXPECT_EQ(s.screen_text(), kNamePrompt + "\n" + std::string(Terminal::kRows - 1, '\n'));
   for (int c = 1; c <= static_cast<int>(kNamePrompt.size()); ++c)
     EXPECT_EQ(s.cell(1, c).fg, palette(2)) << "column " << c;
   EXPECT_EQ(s.cursor(), (Pos{1, 20}));
 
   s.send("Ivan\r");
-  ASSERT_NO_FATAL_FAILURE(reach_menu(s));
+  reach(s, Where::menu);
   EXPECT_EQ(s.row(1), kNamePrompt + "Ivan");
   EXPECT_EQ(s.row(2), "");
   EXPECT_EQ(s.row(3), greeting("Ivan"));
@@ -62,45 +61,45 @@ TEST(MenuScreen, StartUpScreenRowByRow) {
   EXPECT_EQ(s.cursor(), (Pos{12, 1}));
 
   s.send("7");
-  ASSERT_TRUE(s.wait_row(12, "7")) << s.screen_text();
+  await_row(s, 12, "7");
   EXPECT_EQ(s.cell(12, 1).fg, palette(2));
 }
 
 TEST(MenuScreen, WrongChoiceBeepsPausesAndShowsTheMenuAgain) {
   Session p;
-  ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-  Terminal& s = p.s;
+  reach(p, Where::menu);
+  Terminal& s = p;
   s.send("7");
-  ASSERT_TRUE(s.wait_row(13, kChoiceError)) << s.screen_text();
+  await_row(s, 13, kChoiceError);
   EXPECT_EQ(s.bells(), 3);
   // A second's pause, seen as the sleep the program asked for.
   auto slept = sleep_before(s, kContinue);
   ASSERT_TRUE(slept.has_value()) << "no pause before the continue prompt";
   EXPECT_GE(*slept, std::chrono::milliseconds(900));
   EXPECT_LE(*slept, std::chrono::milliseconds(1000));
-  ASSERT_TRUE(s.wait_row(15, kContinue)) << s.screen_text();
+  await_row(s, 15, kContinue);
   EXPECT_EQ(s.bells(), 4);
   EXPECT_EQ(s.row(14), "");
 
   s.send("x");
-  ASSERT_TRUE(s.wait_row(23, texts::kBottomRule)) << s.screen_text();
+  await_row(s, 23, texts::kBottomRule);
   expect_menu_at(s, 16, kFrozenDate);
   EXPECT_EQ(s.cursor(), (Pos{24, 1}));
   EXPECT_EQ(s.bells(), 4);
 }
 
 TEST(MenuScreen, MenuAgainShowsTheStartTimeNotTheTimeNow) {
-  Session p(texts::kFastClock);
-  ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-  Terminal& s = p.s;
+  Session p(on_clock(texts::kFastClock));
+  reach(p, Where::menu);
+  Terminal& s = p;
   const std::string first = s.row(4);
   EXPECT_EQ(first.rfind(texts::kFrozenDate.substr(0, 15), 0), 0u) << first;
   // The wrong key's pause is a second of the child's fast clock: the menu
   // comes again at a later second, and must still show the first one.
   s.send("7");
-  ASSERT_TRUE(s.wait_row(15, kContinue)) << s.screen_text();
+  await_row(s, 15, kContinue);
   s.send("x");
-  ASSERT_NO_FATAL_FAILURE(reach_menu(s));
+  reach(s, Where::menu);
   EXPECT_EQ(s.row(23), texts::kBottomRule);
   EXPECT_EQ(s.row(16), first);
 }
@@ -108,9 +107,9 @@ TEST(MenuScreen, MenuAgainShowsTheStartTimeNotTheTimeNow) {
 TEST(MenuScreen, FiveAsFirstChoiceEndsAtOnce) {
   // A thousand times slower: a pause before the end, even a short one,
   // would outlast the wait for the exit.
-  Session p(texts::clock_running("0.001"));
-  ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-  Terminal& s = p.s;
+  Session p(on_clock(texts::clock_running("0.001")));
+  reach(p, Where::menu);
+  Terminal& s = p;
   s.send("5");
   expect_exit_code(s.wait_exit(), 0);
   EXPECT_EQ(s.row(12), "5");
@@ -135,8 +134,10 @@ TEST(MenuScreen, GreetsWithTheNameAsTyped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Session p;
-    ASSERT_NO_FATAL_FAILURE(p.enter_name(c.typed));
-    Terminal& s = p.s;
+    reach(p, Where::name_prompt);
+    p.send(c.typed + "\r");
+    reach(p, Where::menu);
+    Terminal& s = p;
     // The echoed line, its line end, then the greeting after its own "\n".
     const int first = rows(kNamePrompt.size() + c.typed.size()) + 2;
     const std::string expected = greeting(c.greeted);
@@ -159,11 +160,13 @@ TEST(MenuScreen, GreetsWithTheNameAsTyped) {
 // its bytes were typed.
 TEST(MenuScreen, GreetsWithAUtf8NameByteForByte) {
   const std::string name = "Иван Ёжиков";
-  Session p(Child{.env = {{"LANG", "C.UTF-8"}}, .unset_env = {"LC_ALL", "LC_CTYPE"}, .faketime = texts::kFrozenClock});
-  ASSERT_NO_FATAL_FAILURE(p.enter_name(name));
-  const std::string& raw = p.s.raw();
+  Session p(in_locale(kUtf8));
+  reach(p, Where::name_prompt);
+  p.send(name + "\r");
+  reach(p, Where::menu);
+  const std::string& raw = p.raw();
   EXPECT_NE(raw.find("\nPrivetstvuy " + name + "!Vam"), std::string::npos) << visible(raw);
-  EXPECT_EQ(p.s.row(3), greeting(name));
+  EXPECT_EQ(p.row(3), greeting(name));
 }
 
 // Every key of the PC that gives two codes, in the forms terminals send it.
@@ -187,11 +190,11 @@ TEST(MenuScreen, AKeyOfTwoCodesIsOneWrongChoiceAndAnswersTheContinuePrompt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Session p;
-    ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-    Terminal& s = p.s;
+    reach(p, Where::menu);
+    Terminal& s = p;
     s.send(c.keys);
     // Its second code is the key for the continue prompt: no other key needed.
-    ASSERT_TRUE(s.wait_row(23, texts::kBottomRule)) << s.screen_text();
+    await_row(s, 23, texts::kBottomRule);
     EXPECT_EQ(s.row(12), "");  // code 0 shows nothing
     EXPECT_EQ(s.row(13), kChoiceError);
     EXPECT_EQ(s.row(15), kContinue);
@@ -212,11 +215,11 @@ TEST(MenuScreen, AKeyOfTwoCodesIsOneWrongChoiceAndAnswersTheContinuePrompt) {
 // wrong choice's prompt and 14 make 7 more wrong choices, each with its
 // prompt answered; then the menu waits.
 TEST(KeyboardBuffer, HoldsFifteenKeysAndBeepsForEachKeyMore) {
-  Session p(texts::kFastClock);
-  ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-  Terminal& s = p.s;
+  Session p(on_clock(texts::kFastClock));
+  reach(p, Where::menu);
+  Terminal& s = p;
   s.send("7" + std::string(30, 'x'));
-  ASSERT_NO_FATAL_FAILURE(reach_menu(s));
+  reach(s, Where::menu);
   EXPECT_EQ(count(s.raw(), kChoiceError), 8u);
   EXPECT_EQ(s.bells(), 8 * 4 + 15);
   // Through a pipe nothing is lost: every key is a choice or an answer.

@@ -9,7 +9,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -167,7 +166,7 @@ TEST_P(OutputForms, SessionBytesAndScreen) {
   s().send(" ");
   await_sent(kLastMenuLine, 3);
   s().send("5");
-  ASSERT_NO_FATAL_FAILURE(expect_exit_code(s().wait_exit(kWait), 0)) << "on 5";
+  ASSERT_NO_FATAL_FAILURE(expect_exit_code(s().wait_exit(), 0)) << "on 5";
 
   const std::string& raw = s().raw();
   SCOPED_TRACE("raw: " + visible(raw, std::string::npos));
