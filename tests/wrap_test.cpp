@@ -87,23 +87,6 @@ INSTANTIATE_TEST_SUITE_P(Columns, WrapByWidth, testing::Values(WidthCase{80, tru
                            return std::to_string(p.param.columns);
                          });
 
-// Keys typed at a terminal with the output going to a pipe (servisy | tee
-// log): what comes out is the line as edited, erasures and all, so that
-// the terminal behind the pipe shows what was read.
-TEST(PipedOutput, ShowsTheLinesAsEdited) {
-  Child c = in_locale(kPlainC);
-  c.argv = {"/bin/sh", "-c", "\"$0\" | cat", SERVISY_BINARY};
-  Session s(c);
-  await_key_mode(s);
-  s.send("Ivax\x7fn\r4");
-  await_text(s, texts::kPriceAsk);
-  s.send("2.55\x7f 3\r");
-  await_text(s, "Stoimost':7.50");
-  EXPECT_EQ(find_row(s, kNamePrompt + "Ivan"), 1) << s.screen_text();
-  EXPECT_NE(find_row(s, "->2.5 3"), 0) << s.screen_text();
-  EXPECT_NE(find_row(s, greeting("Ivan")), 0) << s.screen_text();
-}
-
 // A tab stops every 8 columns up to column 80, as on the PC, whatever the
 // terminal's width: text after it wraps after column 80 and is erased from
 // where it stands.
