@@ -444,10 +444,7 @@ TEST(Countdown, RunsItsThreeMinutesOnAFastClockThenWaitsForAKey) {
   await(s, "a wait for a key after the last tick", [&] { return harness::waiting_for_input(s); });
   EXPECT_EQ(s.row(4), "2:59");
   EXPECT_EQ(find_row(s, kReveal), 0) << s.screen_text();
-  std::size_t ticks = 0;
-  for (std::size_t at = s.raw().find("\x1b[3;1H"); at != std::string::npos; at = s.raw().find("\x1b[3;1H", at + 1))
-    ++ticks;
-  EXPECT_EQ(ticks, 180u) << "one tick a second for three minutes";
+  EXPECT_EQ(count(s.raw(), kTickMove), 180u) << "one tick a second for three minutes";
   s.send("k");
   await_row(s, 6, kReveal);
   EXPECT_EQ(s.row(7), kLeave);
