@@ -8,7 +8,6 @@
 #include "expect.h"
 #include "session.h"
 #include "texts.h"
-#include "waiting.h"
 
 namespace {
 
@@ -107,7 +106,7 @@ TEST(Utf8Keys, ACharacterWhoseBytesComeApartIsOneKey) {
   Session s(in_locale(kUtf8));
   await_key_mode(s);
   s.send("\xd0");  // the lead byte of д
-  await(s, "the lead byte taken, waiting for the rest with no time-out", [&] { return harness::waiting_for_input(s); });
+  settle(s);  // the lead byte taken, and a wait for the rest with no time-out
   EXPECT_EQ(s.row(1), kNamePrompt);
   s.send("\xb4\r");
   await_text(s, texts::kBottomRule);

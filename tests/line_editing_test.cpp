@@ -225,7 +225,7 @@ TEST(LineEditing, EveryFormOfEnterIsOneEnter) {
       } else {
         s.send("Ivan" + enter);
       }
-      await(s, "the menu", [&] { return harness::at_menu(s); });
+      reach(s, Where::menu);
       EXPECT_EQ(greeted_name(s), "Ivan");
       s.send("5");
       expect_exit_code(s.wait_exit(), 0);

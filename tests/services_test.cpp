@@ -192,7 +192,7 @@ TEST(Guess, AnEntryWithoutANumberIsAMissAndTheNextWaitsForFreshKeys) {
     for (int k = 1; k <= 3 && waited; ++k) {
       // Whatever is left of the last entry must not be taken as this one:
       // the program waits at this prompt with nothing after it.
-      await(s, "a wait for input at attempt " + std::to_string(k), [&] { return harness::waiting_for_input(s); });
+      settle(s);
       waited = s.row(3 + k) == "->" && s.row(4 + k) == "" && s.cursor() == harness::Pos{3 + k, 3};
       EXPECT_TRUE(waited) << "attempt " << k << " did not wait for keys:\n" << s.screen_text();
       if (waited) s.send(entry + "\r");
@@ -441,7 +441,7 @@ TEST(Countdown, RunsItsThreeMinutesOnAFastClockThenWaitsForAKey) {
   await_row(s, 4, "2:59");
   await(s, "the cursor shown again", [&] { return s.cursor_visible(); });
   // Nothing may move without a key: it waits for one with the last tick shown.
-  await(s, "a wait for a key after the last tick", [&] { return harness::waiting_for_input(s); });
+  settle(s);
   EXPECT_EQ(s.row(4), "2:59");
   EXPECT_EQ(find_row(s, kReveal), 0) << s.screen_text();
   EXPECT_EQ(count(s.raw(), kTickMove), 180u) << "one tick a second for three minutes";
