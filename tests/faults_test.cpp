@@ -66,7 +66,7 @@ class FaultInjection : public testing::TestWithParam<Fault> {};
 
 TEST_P(FaultInjection, TheSessionGoesOnAsWithoutFaults) {
   const Fault& f = GetParam();
-  Session reference(Child{.faketime = texts::kFrozenClock});
+  Session reference;
   std::string expected = play_whole_session(reference);
 
   // Only the calls on the terminal (-P), so that the faults meet the
@@ -121,7 +121,7 @@ TEST(FailingPoll, EndsTheProgramWithStatus1AndTheTerminalBack) {
 // it, then Ctrl-S: the terminal refuses output until Ctrl-Q.
 TEST(FrozenTerminal, OutputWaitsForCtrlQAndNothingIsLost) {
   const std::string keys = "Ivan\rx";
-  Session reference(Child{.faketime = texts::kFrozenClock});
+  Session reference;
   reference.send(keys);
   await_text(reference, texts::kContinue);
   settle(reference);

@@ -223,7 +223,7 @@ TEST(KeyboardBuffer, HoldsFifteenKeysAndBeepsForEachKeyMore) {
   EXPECT_EQ(count(s.raw(), kChoiceError), 8u);
   EXPECT_EQ(s.bells(), 8 * 4 + 15);
   // Through a pipe nothing is lost: every key is a choice or an answer.
-  auto run = harness::run_piped("Ivan\n7" + std::string(30, 'x'), {.child = {.faketime = texts::kFastClock}});
+  auto run = harness::run_piped("Ivan\n7" + std::string(30, 'x'), {.child = on_clock(texts::kFastClock)});
   expect_exit_code(run.status, 0);
   EXPECT_EQ(count(run.output, kChoiceError), 16u);
 }
@@ -243,7 +243,7 @@ TEST(MenuPiped, TranscriptIsTheTextsInOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto run = harness::run_piped(c.input, {.child = {.faketime = texts::kFrozenClock}});
+    auto run = harness::run_piped(c.input, {.child = on_clock()});
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.output, c.output);
     EXPECT_EQ(run.output.find('\x1b'), std::string::npos);

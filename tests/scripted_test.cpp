@@ -107,7 +107,7 @@ TEST(Scripted, AWholeSessionGivesExactlyTheDialogue) {
 
   // Four closing pauses and the countdown's second are real.
   harness::PipedRun run = harness::run_piped(
-      s.in, {.child = {.faketime = model::faketime_at(t)}, .timeout_ms = 30000});
+      s.in, {.child = at_moment(t), .timeout_ms = 30000});
   ASSERT_FALSE(run.timed_out) << run.output;
   EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
   EXPECT_EQ(run.output, s.out);

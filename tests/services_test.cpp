@@ -366,7 +366,7 @@ TEST(TwentyOne, OnlyALowerCaseNStops) {
   for (const auto& c : cases) {
     SCOPED_TRACE("first answer " + c.first_answer);
     auto run = harness::run_piped("Ivan\n2" + c.first_answer + "\nn\n",
-                                  {.child = {.faketime = model::faketime_at(t)}});
+                                  {.child = at_moment(t)});
     ASSERT_FALSE(run.timed_out);
     const model::Game21 game = model::play_21(t, c.stopped_at);
     EXPECT_NE(run.output.find(end_of_21(game)), std::string::npos) << visible(run.output);
@@ -393,7 +393,7 @@ TEST(TwentyOne, EveryGameDealsFromAFullDeck) {
   for (int k = 0; k < game.questions(); ++k) answers += "y\n";
   const std::string one_game = "2" + answers + "kk";  // the closing key, the continue key
   // A deck run out would make the program draw for ever: the time-out ends it.
-  auto run = harness::run_piped("Ivan\n" + one_game + one_game, {.child = {.faketime = model::faketime_at(t)}});
+  auto run = harness::run_piped("Ivan\n" + one_game + one_game, {.child = at_moment(t)});
   ASSERT_FALSE(run.timed_out) << visible(run.output);
   const std::string ending = end_of_21(game);
   std::size_t first = run.output.find(ending);
