@@ -3,8 +3,6 @@
 // that never comes throws with the screen and the last bytes.
 #pragma once
 
-#include <termios.h>
-
 #include <functional>
 #include <ostream>
 #include <stdexcept>
@@ -86,15 +84,13 @@ inline std::ostream& operator<<(std::ostream& out, Where where) {
 inline void reach(Terminal& s, Where where) {
   switch (where) {
     case Where::name_prompt:
-      await(s, "the name prompt", [&] { return (s.slave_modes().c_lflag & ICANON) == 0 && at_name_prompt(s); });
+      await(s, "the name prompt", [&] { return in_key_mode(s) && at_name_prompt(s); });
       return;
     case Where::menu: {
-      bool named = false;
-      await(s, "the name prompt or the menu", [&] {
-        named = at_menu(s);
-        return named || ((s.slave_modes().c_lflag & ICANON) == 0 && at_name_prompt(s));
-      });
-      if (named) return;
+      bool there = false;
+      await(s, "the name prompt or the menu",
+            [&] { return (there = at_menu(s)) || (in_key_mode(s) && at_name_prompt(s)); });
+      if (there) return;
       s.send("Ivan\r");
       await(s, "the menu", [&] { return at_menu(s); });
       return;

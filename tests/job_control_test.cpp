@@ -241,7 +241,7 @@ struct JobUnderLeader {
     await(s, "the stop", [&] { return proc_state(pid) == 'T'; });
   }
   void await_taken_again() {
-    await(s, "the terminal taken again", [&] { return proc_state(pid) != 'T' && (s.slave_modes().c_lflag & ICANON) == 0; });
+    await(s, "the terminal taken again", [&] { return proc_state(pid) != 'T' && harness::in_key_mode(s); });
   }
 
   Terminal s;
@@ -325,7 +325,7 @@ TEST(JobControlOnItsOwn, ACtrlZInTheMiddleOfAWriteWaitsForTheWholeOfIt) {
   const std::size_t given_back = std::min(release, raw.find("\x1b[?1l"));
   EXPECT_LT(raw.find("\x1b" "D"), given_back) << "given back inside the write: " << visible(raw);
   kill(-pid, SIGCONT);
-  await(s, "the terminal taken again", [&] { return proc_state(pid) != 'T' && (s.slave_modes().c_lflag & ICANON) == 0; });
+  await(s, "the terminal taken again", [&] { return proc_state(pid) != 'T' && harness::in_key_mode(s); });
   await_text(s, texts::kGuessLine1);
   kill(pid, SIGKILL);
   s.wait_exit();

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,7 +107,7 @@ inline std::optional<pid_t> servisy_in_session(pid_t session) { return harness::
 // the program's own reads (before, the terminal's line discipline would
 // take it).
 inline void await_key_mode(Terminal& s) {
-  await(s, "the terminal in key mode", [&] { return (s.slave_modes().c_lflag & ICANON) == 0; });
+  await(s, "the terminal in key mode", [&] { return harness::in_key_mode(s); });
 }
 
 // The menu shown anew since the raw output was last cleared, and waiting.

@@ -183,7 +183,7 @@ TEST(KeypadMode, IsLeftAtAStopAndAskedForAgainOnTheResume) {
   s.clear_raw();
   kill(-pid, SIGCONT);
   await(s, "the terminal taken again",
-        [&] { return harness::proc_state(pid) != 'T' && (s.slave_modes().c_lflag & ICANON) == 0; });
+        [&] { return harness::proc_state(pid) != 'T' && harness::in_key_mode(s); });
   await_bytes(s, kXtermKeypadOn);
   // st's Delete in keypad mode, a wrong choice; its second code answers.
   s.send(e + "[3~");
