@@ -43,8 +43,7 @@ TEST(MenuScreen, StartUpScreenRowByRow) {
   // Text already on the screen shows whether the program clears it.
   Child child = harness::shell("printf 'left over\\n'; exec '" SERVISY_BINARY "'");
   child.faketime = texts::kFrozenClock;
-  Session p(child);
-  Terminal& s = p;
+  Session s(child);
   reach(s, Where::name_prompt);
   EXPECT_EQ(s.screen_text(), kNamePrompt + "\n" + std::string(Terminal::kRows - 1, '\n'));
   for (int c = 1; c <= static_cast<int>(kNamePrompt.size()); ++c)
@@ -66,9 +65,8 @@ TEST(MenuScreen, StartUpScreenRowByRow) {
 }
 
 TEST(MenuScreen, WrongChoiceBeepsPausesAndShowsTheMenuAgain) {
-  Session p;
-  reach(p, Where::menu);
-  Terminal& s = p;
+  Session s;
+  reach(s, Where::menu);
   s.send("7");
   await_row(s, 13, kChoiceError);
   EXPECT_EQ(s.bells(), 3);
@@ -89,9 +87,8 @@ TEST(MenuScreen, WrongChoiceBeepsPausesAndShowsTheMenuAgain) {
 }
 
 TEST(MenuScreen, MenuAgainShowsTheStartTimeNotTheTimeNow) {
-  Session p(on_clock(texts::kFastClock));
-  reach(p, Where::menu);
-  Terminal& s = p;
+  Session s(on_clock(texts::kFastClock));
+  reach(s, Where::menu);
   const std::string first = s.row(4);
   EXPECT_EQ(first.rfind(texts::kFrozenDate.substr(0, 15), 0), 0u) << first;
   // The wrong key's pause is a second of the child's fast clock: the menu
@@ -107,9 +104,8 @@ TEST(MenuScreen, MenuAgainShowsTheStartTimeNotTheTimeNow) {
 TEST(MenuScreen, FiveAsFirstChoiceEndsAtOnce) {
   // A thousand times slower: a pause before the end, even a short one,
   // would outlast the wait for the exit.
-  Session p(on_clock(texts::clock_running("0.001")));
-  reach(p, Where::menu);
-  Terminal& s = p;
+  Session s(on_clock(texts::clock_running("0.001")));
+  reach(s, Where::menu);
   s.send("5");
   expect_exit_code(s.wait_exit(), 0);
   EXPECT_EQ(s.row(12), "5");
@@ -133,11 +129,10 @@ TEST(MenuScreen, GreetsWithTheNameAsTyped) {
   auto rows = [](std::size_t n) { return static_cast<int>((n + Terminal::kCols - 1) / Terminal::kCols); };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Session p;
-    reach(p, Where::name_prompt);
-    p.send(c.typed + "\r");
-    reach(p, Where::menu);
-    Terminal& s = p;
+    Session s;
+    reach(s, Where::name_prompt);
+    s.send(c.typed + "\r");
+    reach(s, Where::menu);
     // The echoed line, its line end, then the greeting after its own "\n".
     const int first = rows(kNamePrompt.size() + c.typed.size()) + 2;
     const std::string expected = greeting(c.greeted);
@@ -160,13 +155,13 @@ TEST(MenuScreen, GreetsWithTheNameAsTyped) {
 // its bytes were typed.
 TEST(MenuScreen, GreetsWithAUtf8NameByteForByte) {
   const std::string name = "Иван Ёжиков";
-  Session p(in_locale(kUtf8));
-  reach(p, Where::name_prompt);
-  p.send(name + "\r");
-  reach(p, Where::menu);
-  const std::string& raw = p.raw();
+  Session s(in_locale(kUtf8));
+  reach(s, Where::name_prompt);
+  s.send(name + "\r");
+  reach(s, Where::menu);
+  const std::string& raw = s.raw();
   EXPECT_NE(raw.find("\nPrivetstvuy " + name + "!Vam"), std::string::npos) << visible(raw);
-  EXPECT_EQ(p.row(3), greeting(name));
+  EXPECT_EQ(s.row(3), greeting(name));
 }
 
 // Every key of the PC that gives two codes, in the forms terminals send it.
@@ -189,9 +184,8 @@ TEST(MenuScreen, AKeyOfTwoCodesIsOneWrongChoiceAndAnswersTheContinuePrompt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Session p;
-    reach(p, Where::menu);
-    Terminal& s = p;
+    Session s;
+    reach(s, Where::menu);
     s.send(c.keys);
     // Its second code is the key for the continue prompt: no other key needed.
     await_row(s, 23, texts::kBottomRule);
@@ -215,9 +209,8 @@ TEST(MenuScreen, AKeyOfTwoCodesIsOneWrongChoiceAndAnswersTheContinuePrompt) {
 // wrong choice's prompt and 14 make 7 more wrong choices, each with its
 // prompt answered; then the menu waits.
 TEST(KeyboardBuffer, HoldsFifteenKeysAndBeepsForEachKeyMore) {
-  Session p(on_clock(texts::kFastClock));
-  reach(p, Where::menu);
-  Terminal& s = p;
+  Session s(on_clock(texts::kFastClock));
+  reach(s, Where::menu);
   s.send("7" + std::string(30, 'x'));
   reach(s, Where::menu);
   EXPECT_EQ(count(s.raw(), kChoiceError), 8u);

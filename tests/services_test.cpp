@@ -102,10 +102,9 @@ std::string other_than(int n, int k) { return std::to_string((n + k - 1) % 10 + 
 
 TEST(Guess, ThreeMissesLoseAndOneFreshKeyCloses) {
   const int n = model::hidden_number(model::kBaseTime);
-  Session g(model::kBaseTime);
-  reach(g, Where::menu);
-  start_guess(g);
-  Terminal& s = g;
+  Session s(model::kBaseTime);
+  reach(s, Where::menu);
+  start_guess(s);
   // The menu is gone: the game opens on a cleared screen.
   EXPECT_EQ(s.row(1), "");
   EXPECT_EQ(s.row(3), kGuessLine2);
@@ -126,7 +125,7 @@ TEST(Guess, ThreeMissesLoseAndOneFreshKeyCloses) {
   expect_style(s, 8, harness::kDefaultColour, false);
 
   // The Enter that ended the last number is not the closing key.
-  expect_one_fresh_key_closes(g);
+  expect_one_fresh_key_closes(s);
 }
 
 TEST(Guess, AHitAtTheFirstAttemptWinsInBlinkingRed) {
@@ -145,10 +144,9 @@ TEST(Guess, AHitAtTheFirstAttemptWinsInBlinkingRed) {
     std::time_t t = c.hidden ? model::find_time([&](std::time_t x) { return model::hidden_number(x) == *c.hidden; })
                              : model::kBaseTime;
     std::string entry = c.entry(model::hidden_number(t));
-    Session g(t);
-    reach(g, Where::menu);
-    start_guess(g);
-    Terminal& s = g;
+    Session s(t);
+    reach(s, Where::menu);
+    start_guess(s);
     s.send(entry + "\r");
     await_row(s, 6, kGuessClosing);
     EXPECT_EQ(s.row(4), "->" + entry);
@@ -161,16 +159,15 @@ TEST(Guess, AHitAtTheFirstAttemptWinsInBlinkingRed) {
 
 TEST(Guess, ASecondGameInTheSameRunOpensInLightGrey) {
   const int n = model::hidden_number(model::kBaseTime);
-  Session g(model::kBaseTime);
-  reach(g, Where::menu);
-  start_guess(g);
-  Terminal& s = g;
+  Session s(model::kBaseTime);
+  reach(s, Where::menu);
+  start_guess(s);
   expect_style(s, 2, palette(2), false);
   s.send(std::to_string(n) + "\r");
   await_row(s, 6, kGuessClosing);
   s.send("x");
-  carry_on(g);
-  start_guess(g);
+  carry_on(s);
+  start_guess(s);
   EXPECT_EQ(s.row(3), kGuessLine2);
   expect_style(s, 2, harness::kDefaultColour, false);
   expect_style(s, 3, harness::kDefaultColour, false);
@@ -212,10 +209,9 @@ TEST(Guess, ANumberBeyondSixteenBitsDoesNotWrapIntoTheHiddenOne) {
   // Both would be 3 if only their low 16 bits were kept.
   for (const std::string entry : {"65539", "-65533"}) {
     SCOPED_TRACE(entry);
-    Session g(t);
-    reach(g, Where::menu);
-    start_guess(g);
-    Terminal& s = g;
+    Session s(t);
+    reach(s, Where::menu);
+    start_guess(s);
     s.send(entry + "\r");
     await_row(s, 5, "->");
     EXPECT_EQ(s.row(4), "->" + entry);
@@ -317,15 +313,14 @@ TEST(TwentyOne, TheLineEndTheCalculatorLeavesAnswersTheFirstQuestion) {
   const std::time_t t = model::find_time([](std::time_t x) { return model::play_21(x, 2).questions() == 2; });
   SCOPED_TRACE("start " + model::faketime_at(t));
   const model::Game21 game = model::play_21(t, 2);
-  Session g(t);
-  reach(g, Where::menu);
-  Terminal& s = g;
+  Session s(t);
+  reach(s, Where::menu);
   s.send("4");
   await_text(s, kPriceAsk);
-  type_line_at(g, find_row(s, kPriceAsk) + 1, "2 3");
+  type_line_at(s, find_row(s, kPriceAsk) + 1, "2 3");
   await_text(s, "Stoimost':6.00");
   s.send("x");
-  carry_on(g);
+  carry_on(s);
 
   const int bells = s.bells();
   s.send("2");
@@ -414,10 +409,9 @@ void start_countdown(Session& g) {
 }
 
 TEST(Countdown, AKeyStopsItAndOneMoreKeyCloses) {
-  Session g(model::kBaseTime);
-  reach(g, Where::menu);
-  Terminal& s = g;
-  start_countdown(g);
+  Session s(model::kBaseTime);
+  reach(s, Where::menu);
+  start_countdown(s);
   expect_rows_empty(s, 4, Terminal::kRows);  // the menu is gone, no tick yet
   // Sent during the first second: the timer shows once and stops.
   s.send("k");
@@ -428,16 +422,15 @@ TEST(Countdown, AKeyStopsItAndOneMoreKeyCloses) {
   EXPECT_EQ(s.row(5), "");
   EXPECT_EQ(s.row(7), kLeave);
   // The stopping key was used up: the closing waits for one of its own.
-  expect_one_fresh_key_closes(g);
+  expect_one_fresh_key_closes(s);
 }
 
 TEST(Countdown, RunsItsThreeMinutesOnAFastClockThenWaitsForAKey) {
   // A hundred times faster: the three minutes take under two seconds.
-  Session g(on_clock(kFastClock));
-  reach(g, Where::menu);
-  Terminal& s = g;
+  Session s(on_clock(kFastClock));
+  reach(s, Where::menu);
   s.clear_raw();
-  start_countdown(g);
+  start_countdown(s);
   await_row(s, 4, "2:59");
   await(s, "the cursor shown again", [&] { return s.cursor_visible(); });
   // Nothing may move without a key: it waits for one with the last tick shown.
@@ -499,13 +492,12 @@ TEST(Calculator, WorksOutTheCost) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Session g(model::kBaseTime);
-    reach(g, Where::menu);
-    Terminal& s = g;
+    Session s(model::kBaseTime);
+    reach(s, Where::menu);
     s.send("4");
     await_text(s, kPriceAsk);
     const int first = find_row(s, kPriceAsk);
-    for (std::size_t i = 0; i < c.lines.size(); ++i) type_line_at(g, first + 1 + 3 * static_cast<int>(i), c.lines[i]);
+    for (std::size_t i = 0; i < c.lines.size(); ++i) type_line_at(s, first + 1 + 3 * static_cast<int>(i), c.lines[i]);
     await_text(s, kCalcLeave);
     for (std::size_t i = 0; i < c.expected.size(); ++i)
       EXPECT_EQ(s.row(first + static_cast<int>(i)), c.expected[i]) << "row " << first + static_cast<int>(i);
