@@ -150,13 +150,17 @@ TEST(OrphanedBackground, EndsAtOnceWithStatusZero) {
   char dir_template[] = "/tmp/servisy-orphan.XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
   const std::string dir = dir_template;
+  struct RemovedAtTheEnd {
+    std::string dir;
+    ~RemovedAtTheEnd() { std::filesystem::remove_all(dir); }
+  } removed{dir};
   Terminal shell(Child{.argv = {"bash", "--norc", "--noprofile", "-i"},
                      .env = {{"PS1", "PS> "}, {"HISTFILE", ""}},
                      .unset_env = {"LD_PRELOAD", "ENV", "BASH_ENV", "PROMPT_COMMAND"}});
   await_text(shell, "PS>");
   shell.send(std::string("(sh -c '\"$0\" </dev/tty; echo $? >\"$1\"/status' ") + SERVISY_BINARY + " " + dir + " &)\r");
   const std::string status_file = dir + "/status";
-  bool ended = shell.wait_until([&] {
+  await(shell, "the orphan's status", [&] {
     std::ifstream f(status_file);
     std::string line;
     return static_cast<bool>(std::getline(f, line));
@@ -164,8 +168,6 @@ TEST(OrphanedBackground, EndsAtOnceWithStatusZero) {
   std::ifstream f(status_file);
   std::string status;
   std::getline(f, status);
-  std::filesystem::remove_all(dir);
-  ASSERT_TRUE(ended) << "still running; the screen:\n" << shell.screen_text();
   EXPECT_EQ(status, "0");
 }
 
