@@ -13,7 +13,8 @@
 
 namespace model {
 
-// 2026-12-22 10:00:00 UTC, the tests' usual frozen clock.
+// 2026-12-22 10:00:00 UTC, the tests' one moment: the clock they freeze,
+// the unit tables' seed and date, the session fuzzer's calendar.
 inline constexpr std::time_t kBaseTime = 1797933600;
 
 // srand keeps the low 16 bits of the seed; rand is the classic LCG.

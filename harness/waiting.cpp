@@ -26,6 +26,8 @@ bool waiting_for_input(Terminal& s) {
   return writes && blocked_reading_stdin(*pid) && proc_write_calls(*pid) == writes && s.raw().size() == seen;
 }
 
+bool in_key_mode(const Terminal& s) { return (s.slave_modes().c_lflag & ICANON) == 0; }
+
 bool waiting_at(Terminal& s, std::string_view prompt) {
   return waiting_for_input(s) && s.row(s.cursor().row).starts_with(prompt);
 }

@@ -23,6 +23,10 @@ std::optional<pid_t> program_in(const Terminal& s);
 // /proc, with no write and no new byte between them.
 bool waiting_for_input(Terminal& s);
 
+// The terminal in key mode, as the program sets it: what is typed waits
+// for the program's own reads, not the line discipline's.
+bool in_key_mode(const Terminal& s);
+
 // Waiting for input with the cursor on a row that begins with `prompt`.
 bool waiting_at(Terminal& s, std::string_view prompt);
 // At the name prompt, nothing typed yet.

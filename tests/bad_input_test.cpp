@@ -1,37 +1,26 @@
 // Whatever a person types or a script sends: no crash, no hang, no spin,
 // and nothing typed reaches the terminal as a control.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "expect.h"
-#include "faketime.h"
 #include "generator_model.h"
-#include "proc.h"
+#include "piped_texts.h"
 #include "pty_terminal.h"
 #include "run_piped.h"
 #include "session.h"
 #include "texts.h"
-#include "waiting.h"
-#include "robustness.h"
 
 namespace {
 
-using namespace robustness;
+using harness::PipedRun;
+
 
 // ---------------------------------------------------------------------------
 // Bad input.
@@ -50,7 +39,7 @@ TEST(BadInput, EveryByteAsTheMenuKey) {
     input += 'k';                           // the continue key
   }
   input += '5';
-  PipedRun run = harness::run_piped(input, {.child = servisy_at(kFastest), .timeout_ms = 30000});
+  PipedRun run = harness::run_piped(input, {.child = on_clock(kFastest), .timeout_ms = 30000});
   ASSERT_FALSE(run.timed_out) << visible(run.output);
   expect_exit_code(run.status, 0);
   EXPECT_EQ(count(run.output, kLastChoice), 256u);
@@ -78,7 +67,7 @@ TEST(BadInput, NamesThatDoNotFit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    PipedRun run = harness::run_piped(c.name + "\n5", {.child = servisy_at(texts::kFastClock), .timeout_ms = 20000});
+    PipedRun run = harness::run_piped(c.name + "\n5", {.child = on_clock(texts::kFastClock), .timeout_ms = 20000});
     ASSERT_FALSE(run.timed_out);
     expect_exit_code(run.status, 0);
     EXPECT_NE(run.output.find("\n" + texts::greeting(c.greeted) + "\n"), std::string::npos)
@@ -107,7 +96,7 @@ TEST(BadInput, ControlCharactersInAPipedNameShowInCaretForm) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    PipedRun run = harness::run_piped(c.name + "\n5", {.child = servisy_at(texts::kFastClock)});
+    PipedRun run = harness::run_piped(c.name + "\n5", {.child = on_clock(texts::kFastClock)});
     expect_exit_code(run.status, 0);
     EXPECT_NE(run.output.find("\n" + texts::greeting(c.greeted) + "\n"), std::string::npos) << visible(run.output);
     // Its output on a terminal: the greeting's row shows the caret forms,
@@ -120,7 +109,7 @@ TEST(BadInput, ControlCharactersInAPipedNameShowInCaretForm) {
     close(fd);
     Child child = harness::shell(std::string("exec '") + SERVISY_BINARY + "' <" + path);
     child.faketime = texts::kFastClock;
-    Terminal s(child);
+    Session s(child);
     auto status = s.wait_exit();
     unlink(path);
     expect_exit_code(status, 0);
@@ -154,14 +143,14 @@ TEST(BadInput, EscapesInTheNameDoNotReachTheTerminal) {
   for (const Term& t : terms)
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(t.what) + ", " + c.what);
-    Child child = servisy_at(texts::kFrozenClock);
+    Child child = on_clock();
     if (t.term) child.env.push_back({"TERM", *t.term});
     else child.unset_env.push_back("TERM");
-    Terminal s(child);
-    ASSERT_NO_FATAL_FAILURE(reach_name_prompt(s));
+    Session s(child);
+    reach(s, Where::name_prompt);
     s.send(c.typed + "\r");
-    ASSERT_TRUE(s.wait_for(texts::kChoices.back())) << s.screen_text();
-    ASSERT_TRUE(s.wait_for(texts::kBottomRule)) << s.screen_text();
+    await_text(s, texts::kChoices.back());
+    await_text(s, texts::kBottomRule);
     const std::string& raw = s.raw();
     std::size_t from = raw.find("Privetstvuy ");
     ASSERT_NE(from, std::string::npos) << visible(raw);
@@ -220,11 +209,11 @@ TEST(BadInput, GuessesOutOfRangeAndMalformed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("guesses \"" + visible(c.keys) + "\"");
-    PipedRun run = harness::run_piped("Ivan\n1" + c.keys, {.child = servisy_at(model::faketime_at(t))});
+    PipedRun run = harness::run_piped("Ivan\n1" + c.keys, {.child = at_moment(t)});
     ASSERT_FALSE(run.timed_out);
     expect_exit_code(run.status, 0);
     std::string result = "\n\r" + (c.wins ? texts::kGuessWon : texts::guess_lost(1));
-    EXPECT_EQ(count(run.output, result + kGuessClosing), 1u) << visible(run.output);
+    EXPECT_EQ(count(run.output, result + kGuessClosingBytes), 1u) << visible(run.output);
   }
 }
 
@@ -260,7 +249,7 @@ TEST(BadInput, CalculatorNumbers) {
     if (c.unused) expected += "\n" + texts::kUnused;
     expected += "\nStoimost':" + c.cost + kCalcClosing;
     PipedRun run =
-        harness::run_piped("Ivan\n4" + c.price + "\n" + c.amount + "\n", {.child = servisy_at(texts::kFastClock)});
+        harness::run_piped("Ivan\n4" + c.price + "\n" + c.amount + "\n", {.child = on_clock(texts::kFastClock)});
     ASSERT_FALSE(run.timed_out);
     expect_exit_code(run.status, 0);
     EXPECT_TRUE(run.output.ends_with(expected)) << visible(run.output);
@@ -278,7 +267,7 @@ TEST_P(Noise, WholeSessionOfRandomBytes) {
     // reader many times.
     if (c == '5') c = '6';
   }
-  PipedRun run = harness::run_piped(input, {.child = servisy_at(kFastest), .timeout_ms = 60000});
+  PipedRun run = harness::run_piped(input, {.child = on_clock(kFastest), .timeout_ms = 60000});
   ASSERT_FALSE(run.timed_out);
   expect_exit_code(run.status, 0);
   EXPECT_GT(count(run.output, kLastChoice), 100u);
@@ -293,7 +282,7 @@ TEST(BadInput, ReaderThatGoesAway) {
   input += "42\n3\nkk";  // last: it leaves its line end for the next line read
   for (std::size_t limit : {1u, 30u, 500u, 2000u, 9000u, 30000u}) {
     SCOPED_TRACE("output closed after " + std::to_string(limit) + " bytes");
-    PipedRun run = harness::run_piped(input, {.child = servisy_at(texts::kFastClock), .timeout_ms = 10000,
+    PipedRun run = harness::run_piped(input, {.child = on_clock(texts::kFastClock), .timeout_ms = 10000,
                                               .close_output_after_bytes = limit});
     ASSERT_FALSE(run.timed_out);
     expect_exit_code(run.status, 0);

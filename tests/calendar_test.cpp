@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "console/calendar.h"
+#include "harness/generator_model.h"
 
 namespace servisy {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 TEST(DateLine, FollowsLocalTimeAndOutlives2038) {
   setenv("TZ", "UTC", 1);
   tzset();
-  std::time_t epoch = 0, after_2038 = std::time_t{1} << 31, start = 1797933600;
+  std::time_t epoch = 0, after_2038 = std::time_t{1} << 31, start = model::kBaseTime;
   EXPECT_STREQ(servisy::ctime(&epoch), "Thu Jan 01 00:00:00 1970\n");
   EXPECT_STREQ(servisy::ctime(&after_2038), "Tue Jan 19 03:14:08 2038\n");
   EXPECT_STREQ(servisy::ctime(&start), "Tue Dec 22 10:00:00 2026\n");

@@ -5,10 +5,7 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <climits>
-
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +19,8 @@
 #include "console/pc/utf8.h"
 #include "console/pc/scan.h"
 #include "console/pc/random.h"
+#include "harness/generator_model.h"
+#include "tests/decode_all.h"
 
 namespace servisy {
 namespace {
@@ -37,39 +36,17 @@ std::string cat(std::initializer_list<std::string_view> pieces) {
 using Codes = std::vector<int>;
 
 // Decodes everything in `bytes` as it would arrive all at once.
-Codes decode_whole(std::string bytes, KeyForms forms = {}) {
-  Codes codes;
-  while (!bytes.empty()) {
-    KeyDecode d = decode_key(bytes, false, false, forms);
-    if (d.need_more) d = decode_key(bytes, true, false, forms);  // nothing more comes
-    EXPECT_FALSE(d.need_more);
-    EXPECT_GT(d.used, 0u);
-    if (d.need_more || d.used == 0) break;
-    for (int i = 0; i < d.count; ++i) codes.push_back(d.codes[i]);
-    bytes.erase(0, d.used);
-  }
-  return codes;
+Codes decode_whole(std::string_view bytes, KeyForms forms = {}) {
+  Decoded d = decode_all(bytes, false, false, forms);
+  EXPECT_TRUE(d.well_formed);
+  return d.codes;
 }
 
 // The same bytes arriving one at a time, each soon after the last.
-Codes decode_byte_by_byte(const std::string& bytes, KeyForms forms = {}) {
-  Codes codes;
-  std::string held;
-  auto drain = [&](bool quiet) {
-    while (!held.empty()) {
-      KeyDecode d = decode_key(held, quiet, false, forms);
-      if (d.need_more) return;
-      for (int i = 0; i < d.count; ++i) codes.push_back(d.codes[i]);
-      held.erase(0, d.used);
-    }
-  };
-  for (char c : bytes) {
-    held += c;
-    drain(false);
-  }
-  drain(true);
-  EXPECT_TRUE(held.empty());
-  return codes;
+Codes decode_byte_by_byte(std::string_view bytes, KeyForms forms = {}) {
+  Decoded d = decode_all(bytes, true, false, forms);
+  EXPECT_TRUE(d.well_formed);
+  return d.codes;
 }
 
 struct KeyCase {
@@ -517,7 +494,7 @@ TEST(Generator, GivesTheKnownSequenceFromTheLow16BitsOfTheSeed) {
       {1, {346, 130, 10982, 1090}},
       {0, {0, 346, 130, 10982}},
       {0x12345, {13832, 19229, 5374, 23875}},  // only 0x2345 counts
-      {1797933600u, {17893, 3977, 11165, 104}},
+      {static_cast<unsigned>(model::kBaseTime), {17893, 3977, 11165, 104}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seed);
@@ -564,13 +541,7 @@ TEST(Attributes, TextcolorKeepsTheBackground) {
 std::string model_row(const ScreenModel& m, int r) {
   std::string text;
   for (int c = 1; c <= ScreenModel::columns; ++c) {
-    char32_t g = m.at(c, r).glyph;
-    if (g < 0x80) {
-      text += static_cast<char>(g);
-    } else {  // the test texts need no more than two bytes
-      text += static_cast<char>(0xc0 | (g >> 6));
-      text += static_cast<char>(0x80 | (g & 0x3f));
-    }
+    utf8_append(text, m.at(c, r).glyph);
   }
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
@@ -787,6 +758,19 @@ TEST(Utf8, EveryLengthAndRangeDecodes) {
   EXPECT_EQ(utf8_char_at("\xf4\x90\x80\x80"), 0u) << "beyond U+10FFFF";
   EXPECT_EQ(utf8_char_at("\xe0\x9f\xbf"), 0u) << "overlong, three bytes";
   EXPECT_EQ(utf8_char_at("\xf0\x8f\xbf\xbf"), 0u) << "overlong, four bytes";
+}
+
+TEST(Utf8, AppendIsTheInverseOfDecode) {
+  for (char32_t c : {U'\x7f', U'\x80', U'\x7ff', U'\x800', U'\xd7ff', U'\xe000', U'\xfffd', U'\x10000', U'\x10ffff'}) {
+    std::string bytes;
+    utf8_append(bytes, c);
+    ASSERT_EQ(utf8_char_at(bytes), bytes.size()) << std::hex << static_cast<unsigned>(c);
+    EXPECT_EQ(utf8_decode(bytes), c);
+  }
+  std::string none;
+  utf8_append(none, 0xd800);
+  utf8_append(none, 0x110000);
+  EXPECT_EQ(none, "") << "a surrogate, a value past U+10FFFF";
 }
 
 TEST(KeyDecoder, AUtf8CharacterIsOneKeyInAUtf8Locale) {

@@ -1,38 +1,23 @@
 // The end of input at every read, in scripted mode: a normal end, at once.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <iterator>
-#include <fstream>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <optional>
-#include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "expect.h"
-#include "faketime.h"
 #include "generator_model.h"
-#include "proc.h"
-#include "pty_terminal.h"
+#include "piped_texts.h"
 #include "run_piped.h"
 #include "session.h"
 #include "texts.h"
-#include "waiting.h"
-#include "robustness.h"
 
 namespace {
 
-using namespace robustness;
+using harness::PipedRun;
+
 
 // ---------------------------------------------------------------------------
 // End of input at every read, in scripted mode.
@@ -49,7 +34,7 @@ struct EndCase {
 double start_and_exit_cpu_ms() {
   double least = 1e9;
   for (int k = 0; k < 3; ++k) {
-    PipedRun run = harness::run_piped("Ivan\n5", {.child = servisy_at(texts::kFastClock)});
+    PipedRun run = harness::run_piped("Ivan\n5", {.child = on_clock(texts::kFastClock)});
     least = std::min(least, cpu_ms(run.usage));
   }
   return least;
@@ -57,7 +42,7 @@ double start_and_exit_cpu_ms() {
 
 void expect_ends_cleanly(const EndCase& c, double start_and_exit_ms) {
   SCOPED_TRACE(c.where + ": input \"" + visible(c.input) + "\"");
-  PipedRun run = harness::run_piped(c.input, {.child = servisy_at(c.clock)});
+  PipedRun run = harness::run_piped(c.input, {.child = on_clock(c.clock)});
   ASSERT_FALSE(run.timed_out) << visible(run.output);
   expect_exit_code(run.status, 0);
   EXPECT_TRUE(std::regex_search(run.output, std::regex("(" + c.tail + ")$"))) << visible(run.output);
@@ -66,7 +51,7 @@ void expect_ends_cleanly(const EndCase& c, double start_and_exit_ms) {
   // least of three runs is the program's.
   double least = cpu_ms(run.usage);
   for (int again = 0; again < 2 && least >= start_and_exit_ms + 30.0; ++again)
-    least = std::min(least, cpu_ms(harness::run_piped(c.input, {.child = servisy_at(c.clock)}).usage));
+    least = std::min(least, cpu_ms(harness::run_piped(c.input, {.child = on_clock(c.clock)}).usage));
   EXPECT_LT(least, start_and_exit_ms + 30.0) << "the run that ends at once: " << start_and_exit_ms << " ms";
 }
 
@@ -84,7 +69,7 @@ TEST(EndOfInput, EndsNormallyWhereverItComes) {
       {"inside the first guess", i + "10", lit(kGuessPrompt + "0")},
       {"the second guess", i + "10\n", lit(kGuessPrompt + "0\n" + kGuessPrompt)},
       {"the third guess", i + "10\n0\n", lit(kGuessPrompt + "0\n" + kGuessPrompt + "0\n" + kGuessPrompt)},
-      {"the guessing game's last key", i + "10\n0\n0\n", lit(kGuessClosing)},
+      {"the guessing game's last key", i + "10\n0\n0\n", lit(kGuessClosingBytes)},
       {"the guessing game's closing key given", i + "10\n0\n0\nk", lit(texts::kContinueBytes)},
       {"the countdown's timer", i + "3", lit("\n0:") + "[ 0-9]{2}\n"},
       {"the countdown's second key", i + "3k", lit(kTimerClosing)},
@@ -114,48 +99,6 @@ TEST(EndOfInput, EndsNormallyWhereverItComes) {
                    lit("\nU komputera ") + "[0-9]+" + lit(kCardsClosing), model::faketime_at(t)});
   const double start_and_exit_ms = start_and_exit_cpu_ms();
   for (const auto& c : cases) expect_ends_cleanly(c, start_and_exit_ms);
-}
-
-// A failed write or read is not an end of input: the program says what
-// failed in one line on standard error and ends with status 1, so that a
-// script can tell a lost transcript from a good one.
-TEST(Failures, AFailedWriteOrReadEndsWithAMessageAndStatus1) {
-  struct Case {
-    const char* name;
-    std::string redirections;  // for the program, in sh
-    std::string message;       // on standard error; "" for none
-    int status;
-  };
-  const Case cases[] = {
-      {"a full disk", ">/dev/full", "servisy: cannot write the output: No space left on device\n", 1},
-      {"a closed output", ">&-", "servisy: cannot write the output: Bad file descriptor\n", 1},
-      {"the input a directory", "</ >/dev/null", "servisy: cannot read the input: Is a directory\n", 1},
-      {"a closed input", "<&- >/dev/null", "servisy: cannot read the input: Bad file descriptor\n", 1},
-      {"the end of input is no failure", "</dev/null >/dev/null", "", 0},
-      // as nohup leaves them: the line after the prompt, not at its end
-      {"the output and the errors in one file", "</ >E 2>&1",
-       "Vvedite vashe imya:\nservisy: cannot read the input: Is a directory\n", 1},
-  };
-  char dir_template[] = "/tmp/servisy-failures-XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  const std::string errors = std::string(dir_template) + "/stderr";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    // No libfaketime here: its own files would take the closed descriptors.
-    // E: the errors' file; standard error goes there unless told otherwise
-    std::string redirections = c.redirections;
-    if (std::size_t at = redirections.find('E'); at != std::string::npos) redirections.replace(at, 1, "'" + errors + "'");
-    else redirections += " 2>'" + errors + "'";
-    Child child = harness::shell("exec '" SERVISY_BINARY "' " + redirections);
-    PipedRun run = harness::run_piped("Ivan\n5", {.child = child});
-    ASSERT_FALSE(run.timed_out);
-    expect_exit_code(run.status, c.status);
-    std::ifstream said(errors);
-    std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, c.message);
-  }
-  std::remove(errors.c_str());
-  rmdir(dir_template);
 }
 
 }  // namespace

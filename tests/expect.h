@@ -1,8 +1,9 @@
-// Checks and failure-message helpers shared by the test files.
+// Checks, failure messages and CPU time, shared by the test files.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 
@@ -51,4 +52,17 @@ using harness::visible;
 // Milliseconds on the steady clock since `start`, for the coarse timing checks.
 inline long long ms_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// CPU time in a wait4 or getrusage answer, user and system.
+inline double cpu_ms(const rusage& usage) {
+  auto ms = [](const timeval& tv) { return tv.tv_sec * 1000.0 + tv.tv_usec / 1000.0; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// CPU time of every child this process has reaped so far.
+inline double reaped_children_cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return cpu_ms(usage);
 }

@@ -4,7 +4,6 @@
 // Each one must leave the session whole and the terminal given back.
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,7 +49,7 @@ std::string play_whole_session(Terminal& s) {
     settle(s);
     s.send(keys);
   }
-  expect_exit_code(s.wait_exit(kWait), 0);
+  expect_exit_code(s.wait_exit(), 0);
   return s.screen_text();
 }
 
@@ -67,7 +66,7 @@ class FaultInjection : public testing::TestWithParam<Fault> {};
 
 TEST_P(FaultInjection, TheSessionGoesOnAsWithoutFaults) {
   const Fault& f = GetParam();
-  Terminal reference(Child{.faketime = texts::kFrozenClock});
+  Session reference;
   std::string expected = play_whole_session(reference);
 
   // Only the calls on the terminal (-P), so that the faults meet the
@@ -77,7 +76,7 @@ TEST_P(FaultInjection, TheSessionGoesOnAsWithoutFaults) {
   std::string script = "exec strace -f -qq -o /dev/null " + filter + "-e trace=" + f.call + " -e inject=" + f.call +
                        ":error=" + f.error + ":when=" + f.when + " \"$0\"";
   // LeakSanitizer cannot work under a tracer.
-  Terminal s(Child{.argv = {"/bin/sh", "-c", script, SERVISY_BINARY},
+  Session s(Child{.argv = {"/bin/sh", "-c", script, SERVISY_BINARY},
                  .env = {{"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}},
                  .faketime = texts::kFrozenClock});
   std::string got = play_whole_session(s);
@@ -148,10 +147,10 @@ TEST(Ticks, TakeFourSystemCallsEach) {
 // the program says so and ends with status 1, the terminal given back.
 TEST(FailingPoll, EndsTheProgramWithStatus1AndTheTerminalBack) {
   std::string script = "exec strace -f -qq -o /dev/null -e trace=poll -e inject=poll:error=ENOMEM \"$0\"";
-  Terminal s(Child{.argv = {"/bin/sh", "-c", script, SERVISY_BINARY},
+  Session s(Child{.argv = {"/bin/sh", "-c", script, SERVISY_BINARY},
                    .env = {{"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}},
                    .faketime = texts::kFrozenClock});
-  expect_exit_code(s.wait_exit(kWait), 1);
+  expect_exit_code(s.wait_exit(), 1);
   expect_same_modes(s.modes_before(), s.slave_modes());
   EXPECT_TRUE(s.cursor_visible());
   EXPECT_NE(s.raw().find("servisy: cannot write the output: Cannot allocate memory"), std::string::npos)
@@ -164,14 +163,14 @@ TEST(FailingPoll, EndsTheProgramWithStatus1AndTheTerminalBack) {
 // it, then Ctrl-S: the terminal refuses output until Ctrl-Q.
 TEST(FrozenTerminal, OutputWaitsForCtrlQAndNothingIsLost) {
   const std::string keys = "Ivan\rx";
-  Terminal reference(Child{.faketime = texts::kFrozenClock});
+  Session reference;
   reference.send(keys);
   await_text(reference, texts::kContinue);
   settle(reference);
 
   const std::string nonblocking =
       "perl -MFcntl -e 'fcntl(STDOUT, F_SETFL, fcntl(STDOUT, F_GETFL, 0) | O_NONBLOCK) or die' && exec \"$0\"";
-  Terminal s(Child{.argv = {"/bin/sh", "-c", nonblocking, SERVISY_BINARY}, .faketime = texts::kFrozenClock});
+  Session s(Child{.argv = {"/bin/sh", "-c", nonblocking, SERVISY_BINARY}, .faketime = texts::kFrozenClock});
   s.send("Ivan\r");
   await_text(s, texts::kBottomRule);
   settle(s);
@@ -184,7 +183,7 @@ TEST(FrozenTerminal, OutputWaitsForCtrlQAndNothingIsLost) {
   settle(s);
   EXPECT_EQ(s.screen_text(), reference.screen_text());
   s.send(" 5");
-  expect_exit_code(s.wait_exit(kWait), 0);
+  expect_exit_code(s.wait_exit(), 0);
 }
 
 // `(servisy </dev/tty &)` from an interactive shell: a process group with
@@ -193,30 +192,32 @@ TEST(OrphanedBackground, EndsAtOnceWithStatusZero) {
   char dir_template[] = "/tmp/servisy-orphan.XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
   const std::string dir = dir_template;
+  struct RemovedAtTheEnd {
+    std::string dir;
+    ~RemovedAtTheEnd() { std::filesystem::remove_all(dir); }
+  } removed{dir};
   Terminal shell(Child{.argv = {"bash", "--norc", "--noprofile", "-i"},
                      .env = {{"PS1", "PS> "}, {"HISTFILE", ""}},
                      .unset_env = {"LD_PRELOAD", "ENV", "BASH_ENV", "PROMPT_COMMAND"}});
   await_text(shell, "PS>");
   shell.send(std::string("(sh -c '\"$0\" </dev/tty; echo $? >\"$1\"/status' ") + SERVISY_BINARY + " " + dir + " &)\r");
   const std::string status_file = dir + "/status";
-  bool ended = shell.wait_until([&] {
+  await(shell, "the orphan's status", [&] {
     std::ifstream f(status_file);
     std::string line;
     return static_cast<bool>(std::getline(f, line));
-  }, kWait);
+  });
   std::ifstream f(status_file);
   std::string status;
   std::getline(f, status);
-  std::filesystem::remove_all(dir);
-  ASSERT_TRUE(ended) << "still running; the screen:\n" << shell.screen_text();
   EXPECT_EQ(status, "0");
 }
 
 // A signal that another part of the process handles (with SA_SIGINFO, as
 // libFuzzer's timer) stays its own when the console starts.
 TEST(Terminate, ASignalSomebodyElseHandlesStaysTheirs) {
-  Terminal s(Child{.argv = {TERMINATE_PROGRAM, "own_handler"}});
-  expect_exit_code(s.wait_exit(kWait), 7);
+  Session s(Child{.argv = {TERMINATE_PROGRAM, "own_handler"}});
+  expect_exit_code(s.wait_exit(), 7);
 }
 
 // An exception nobody catches: std::terminate gives the terminal back,
@@ -226,8 +227,8 @@ TEST(Terminate, GivesTheTerminalBackAndSaysWhy) {
   for (const auto& [mode, said] : {std::pair<std::string, std::string>{"", "an error nobody caught"},
                                    std::pair<std::string, std::string>{"bad_alloc", "out of memory"}}) {
     SCOPED_TRACE(said);
-    Terminal s(Child{.argv = {TERMINATE_PROGRAM, mode}});
-    auto status = s.wait_exit(kWait);
+    Session s(Child{.argv = {TERMINATE_PROGRAM, mode}});
+    auto status = s.wait_exit();
     ASSERT_NO_FATAL_FAILURE(expect_signal(status, SIGABRT));
     EXPECT_NE(s.raw().find("\x1b[?25l"), std::string::npos) << "the cursor was never hidden";
     expect_same_modes(s.modes_before(), s.slave_modes());

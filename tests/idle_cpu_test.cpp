@@ -1,36 +1,18 @@
 // Waiting costs nothing, and the harness sees what a busy child costs.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <optional>
-#include <random>
-#include <regex>
 #include <string>
-#include <vector>
 
 #include "expect.h"
-#include "faketime.h"
-#include "generator_model.h"
 #include "proc.h"
-#include "pty_terminal.h"
 #include "run_piped.h"
 #include "session.h"
-#include "texts.h"
 #include "waiting.h"
-#include "robustness.h"
 
 namespace {
 
-using namespace robustness;
+using harness::proc_cpu_ms;
+
 
 TEST(RobustnessHarness, WaitReportsTheChildsCpuTime) {
   // The CPU bounds below mean something only if a busy child shows up.
@@ -43,13 +25,13 @@ TEST(RobustnessHarness, WaitReportsTheChildsCpuTime) {
 class Waiting : public ::testing::TestWithParam<Where> {};
 
 TEST_P(Waiting, UsesNoCpu) {
-  Terminal s(servisy_at(texts::kFrozenClock));
-  go_to(s, GetParam());
+  Session s;
+  reach(s, GetParam());
   if (HasFatalFailure()) return;
   double before = proc_cpu_ms(s.pid());
-  if (GetParam() == Where::timer) {
+  if (GetParam() == Where::countdown) {
     // Three ticks on from the first: it counts, and sleeps between.
-    ASSERT_TRUE(raw_has(s, tick_bytes(3))) << visible(s.raw());
+    await_tick(s, 3);
   } else {
     s.pump(3000);
     ASSERT_TRUE(harness::at_menu(s)) << s.screen_text();
@@ -58,7 +40,7 @@ TEST_P(Waiting, UsesNoCpu) {
   EXPECT_LT(used, 20.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Robustness, Waiting, ::testing::Values(Where::menu, Where::timer),
+INSTANTIATE_TEST_SUITE_P(Robustness, Waiting, ::testing::Values(Where::menu, Where::countdown),
                          [](const ::testing::TestParamInfo<Where>& row) {
                            return std::string(row.param == Where::menu ? "AtMenu" : "InTimer");
                          });

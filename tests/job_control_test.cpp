@@ -2,37 +2,27 @@
 // leaves the terminal alone, and the signals a session meets on the way.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <optional>
-#include <random>
-#include <regex>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "expect.h"
 #include "faketime.h"
-#include "generator_model.h"
 #include "proc.h"
 #include "pty_terminal.h"
-#include "run_piped.h"
 #include "session.h"
 #include "texts.h"
 #include "waiting.h"
-#include "robustness.h"
 
 namespace {
 
-using namespace robustness;
+using harness::proc_cpu_ms;
+using harness::proc_state;
+
 
 // ---------------------------------------------------------------------------
 // Suspend and resume under a shell with job control.
@@ -50,11 +40,11 @@ class JobControl : public ::testing::TestWithParam<std::string> {
                 .faketime = texts::kFrozenClock};
     if (GetParam() == "bash") shell.argv = {"bash", "--norc", "--noprofile", "-i"};
     shell_.emplace(shell);
-    ASSERT_TRUE(raw_has(*shell_, "PS> ")) << visible(shell_->raw());
+    await_bytes(*shell_, "PS> ");
     // The shell's own modes, for comparing after the stop.
     send_line("S=$(stty -g)");
     send_line(std::string("LD_PRELOAD=") + FAKETIME_LIBRARY + " " + SERVISY_BINARY);
-    enter_name(*shell_);
+    reach(*shell_, Where::menu);
     if (HasFatalFailure()) return;
     auto pid = servisy_in_session(shell_->pid());
     ASSERT_TRUE(pid.has_value()) << "no servisy under the shell";
@@ -84,10 +74,9 @@ class JobControl : public ::testing::TestWithParam<std::string> {
     shell_->clear_raw();
     send_line("if " + test + "; then echo R$((" + std::to_string(n) + "))_yes; else echo R$((" + std::to_string(n) +
               "))_no; fi");
-    bool answered = shell_->wait_until([&] {
+    await(*shell_, "the shell's answer " + tag, [&] {
       return shell_->raw().find(tag + "yes") != std::string::npos || shell_->raw().find(tag + "no") != std::string::npos;
     });
-    EXPECT_TRUE(answered) << visible(shell_->raw());
     return shell_->raw().find(tag + "yes") != std::string::npos;
   }
 
@@ -95,8 +84,8 @@ class JobControl : public ::testing::TestWithParam<std::string> {
   void suspend() {
     shell_->clear_raw();
     shell_->send("\x1a");
-    ASSERT_TRUE(raw_has(*shell_, "Stopped")) << visible(shell_->raw());
-    ASSERT_TRUE(raw_has(*shell_, "PS> ")) << visible(shell_->raw());
+    await_bytes(*shell_, "Stopped");
+    await_bytes(*shell_, "PS> ");
     EXPECT_EQ(proc_state(pid_), 'T');
     std::string raw = shell_->raw();
     EXPECT_LT(raw.find(texts::kRelease), raw.find("Stopped")) << visible(raw);
@@ -110,7 +99,7 @@ class JobControl : public ::testing::TestWithParam<std::string> {
   void resume() {
     shell_->clear_raw();
     send_line("fg");
-    EXPECT_TRUE(shell_->wait_until([&] { return proc_state(pid_) != 'T'; })) << "still stopped";
+    await(*shell_, "the program running again", [&] { return proc_state(pid_) != 'T'; });
   }
 
   std::optional<Terminal> shell_;
@@ -121,9 +110,9 @@ TEST_P(JobControl, SuspendAtMenuAndResumeTakesKeysAgain) {
   ASSERT_NO_FATAL_FAILURE(suspend());
   resume();
   // Waiting again: one key, no Enter, reaches the menu.
-  ASSERT_TRUE(shell_->wait_until([&] { return harness::waiting_for_input(*shell_); }, kWait)) << visible(shell_->raw());
+  settle(*shell_);
   shell_->send("7");
-  EXPECT_TRUE(shell_->wait_for(texts::kChoiceError)) << shell_->screen_text();
+  await_text(*shell_, texts::kChoiceError);
   termios modes = shell_->slave_modes();
   EXPECT_EQ(modes.c_lflag & (ICANON | ECHO), 0u);
 }
@@ -132,9 +121,9 @@ TEST_P(JobControl, SuspendAtMenuAndResumeTakesKeysAgain) {
 // clears it); fg shows the program's screen again, the cursor where it was.
 TEST_P(JobControl, AResumeShowsTheProgramsScreenAgain) {
   shell_->send("4");
-  ASSERT_TRUE(shell_->wait_for(texts::kPriceAsk)) << shell_->screen_text();
+  await_text(*shell_, texts::kPriceAsk);
   shell_->send("2.5");
-  ASSERT_TRUE(shell_->wait_until([&] { return harness::waiting_for_input(*shell_); }, kWait));
+  settle(*shell_);
   const std::string before = shell_->screen_text();
   const harness::Pos cursor = shell_->cursor();
   ASSERT_NO_FATAL_FAILURE(suspend());
@@ -145,30 +134,29 @@ TEST_P(JobControl, AResumeShowsTheProgramsScreenAgain) {
         [&] { return shell_->screen_text() == before && shell_->cursor() == cursor; });
   // and the line read goes on where it was
   shell_->send(" 3\r");
-  EXPECT_TRUE(shell_->wait_for("Stoimost':7.50")) << shell_->screen_text();
+  await_text(*shell_, "Stoimost':7.50");
 }
 
 TEST_P(JobControl, SuspendInTimerAndResumeHidesTheCursorAgain) {
   shell_->send("3");
-  ASSERT_TRUE(shell_->wait_until(
-      [&] { return !shell_->cursor_visible() && shell_->screen_text().find("0: 0") != std::string::npos; }, 8000))
-      << shell_->screen_text();
+  await(*shell_, "the first tick, the cursor hidden",
+        [&] { return !shell_->cursor_visible() && shell_->screen_text().find("0: 0") != std::string::npos; });
   ASSERT_NO_FATAL_FAILURE(suspend());
   resume();
-  EXPECT_TRUE(shell_->wait_until([&] { return !shell_->cursor_visible(); })) << visible(shell_->raw());
+  await(*shell_, "the cursor hidden again", [&] { return !shell_->cursor_visible(); });
 }
 
 // The console holds the line being typed: a stop and a resume lose none of it.
 TEST_P(JobControl, SuspendInALineReadKeepsWhatWasTyped) {
   shell_->send("4");
-  ASSERT_TRUE(shell_->wait_for(texts::kPriceAsk)) << shell_->screen_text();
+  await_text(*shell_, texts::kPriceAsk);
   shell_->send("2.55\x7f");
-  ASSERT_TRUE(shell_->wait_until([&] { return shell_->cursor().col == 6; })) << shell_->screen_text();
+  await(*shell_, "the line's keys taken", [&] { return shell_->cursor().col == 6; });
   ASSERT_NO_FATAL_FAILURE(suspend());
   resume();
-  shell_->wait_until([&] { return (shell_->slave_modes().c_lflag & ICANON) == 0; });
+  await_key_mode(*shell_);
   shell_->send(" 3\r");
-  EXPECT_TRUE(shell_->wait_for("Stoimost':7.50")) << shell_->screen_text();
+  await_text(*shell_, "Stoimost':7.50");
 }
 
 TEST_P(JobControl, ContinuedInTheBackgroundItDoesNotSpin) {
@@ -180,11 +168,10 @@ TEST_P(JobControl, ContinuedInTheBackgroundItDoesNotSpin) {
     if (round == 1) send_line("stty -echoctl; S=$(stty -g)");
     shell_->clear_raw();
     send_line("bg");
-    ASSERT_TRUE(raw_has(*shell_, "PS> ")) << visible(shell_->raw());
+    await_bytes(*shell_, "PS> ");
     // Settled: stopped at the terminal, or waiting for it.
-    ASSERT_TRUE(shell_->wait_until(
-        [&] { return proc_state(pid_) == 'T' || harness::blocked_reading_stdin(pid_); }, kWait))
-        << "state " << proc_state(pid_);
+    await(*shell_, "a stop at the terminal, or a read of it",
+          [&] { return proc_state(pid_) == 'T' || harness::blocked_reading_stdin(pid_); });
     // The terminal is the shell's in front: the program, behind, left its
     // modes alone.
     EXPECT_TRUE(shell_says("[ \"$(stty -g)\" = \"$S\" ]"));
@@ -195,9 +182,9 @@ TEST_P(JobControl, ContinuedInTheBackgroundItDoesNotSpin) {
   EXPECT_LT(used, 20.0) << "state " << proc_state(pid_);
   // Back in front, it still works and ends normally.
   resume();
-  ASSERT_TRUE(shell_->wait_until([&] { return harness::waiting_for_input(*shell_); }, kWait)) << visible(shell_->raw());
+  settle(*shell_);
   shell_->send("5");
-  ASSERT_TRUE(raw_has(*shell_, "PS> ")) << visible(shell_->raw());
+  await_bytes(*shell_, "PS> ");
   EXPECT_TRUE(shell_says("[ $? -eq 0 ]"));
 }
 
@@ -209,10 +196,10 @@ INSTANTIATE_TEST_SUITE_P(Robustness, JobControl, ::testing::Values("bash", "dash
 // a clock slowed a thousand times a second is a quarter of an hour, so the
 // rest is far from over when the harness looks.
 TEST(Delays, ASignalInTheMiddleLeavesOnlyTheRestToSleep) {
-  Terminal s(servisy_at(texts::clock_running("0.001")));
-  ASSERT_NO_FATAL_FAILURE(enter_name(s));
+  Session s(on_clock(texts::clock_running("0.001")));
+  reach(s, Where::menu);
   s.send("3");
-  ASSERT_TRUE(raw_has(s, texts::kInstruction)) << visible(s.raw());
+  await_bytes(s, texts::kInstruction);
   std::optional<std::chrono::nanoseconds> first;
   await(s, "the first second's sleep", [&] { return (first = harness::asleep_for(s)).has_value(); });
   const std::size_t before = s.raw().size();
@@ -222,9 +209,9 @@ TEST(Delays, ASignalInTheMiddleLeavesOnlyTheRestToSleep) {
   std::optional<std::chrono::nanoseconds> rest;
   await(s, "a sleep for the rest", [&] {
     rest = harness::asleep_for(s);
-    return (rest && *rest < *first) || s.raw().find(kFirstTick, before) != std::string::npos;
+    return (rest && *rest < *first) || s.raw().find(tick_bytes(0), before) != std::string::npos;
   });
-  EXPECT_EQ(s.raw().find(kFirstTick, before), std::string::npos) << "a tick came early";
+  EXPECT_EQ(s.raw().find(tick_bytes(0), before), std::string::npos) << "a tick came early";
   ASSERT_TRUE(rest.has_value());
   EXPECT_GT(*rest, *first / 2);
 }
@@ -235,13 +222,13 @@ TEST(Delays, ASignalInTheMiddleLeavesOnlyTheRestToSleep) {
 // Ended, and its libfaketime files gone, when done with.
 struct JobUnderLeader {
   JobUnderLeader() : s(Child{.argv = {JOB_LEADER, SERVISY_BINARY}, .faketime = texts::kFrozenClock}) {
-    enter_name(s);
+    reach(s, Where::menu);
     pid = servisy_in_session(s.pid()).value_or(-1);
     if (pid < 0) throw std::runtime_error("no servisy under the job leader");
   }
   ~JobUnderLeader() {
     kill(pid, SIGKILL);
-    s.wait_exit(kWait);
+    s.wait_exit();
     harness::forget_faketime_files(pid);
   }
   JobUnderLeader(const JobUnderLeader&) = delete;
@@ -254,7 +241,7 @@ struct JobUnderLeader {
     await(s, "the stop", [&] { return proc_state(pid) == 'T'; });
   }
   void await_taken_again() {
-    await(s, "the terminal taken again", [&] { return proc_state(pid) != 'T' && (s.slave_modes().c_lflag & ICANON) == 0; });
+    await(s, "the terminal taken again", [&] { return proc_state(pid) != 'T' && harness::in_key_mode(s); });
   }
 
   Terminal s;
@@ -277,7 +264,7 @@ TEST(JobControlOnItsOwn, AStopGivesTheTerminalBackAndTheResumeTakesItAgain) {
     Terminal& s = job.s;
     if (in_timer) {
       s.send("3");
-      ASSERT_TRUE(raw_has(s, tick_bytes(1))) << visible(s.raw());
+      await_tick(s, 1);
       ASSERT_FALSE(s.cursor_visible());
     }
     const termios taken = s.slave_modes();
@@ -304,7 +291,7 @@ TEST(JobControlOnItsOwn, AContinueAfterAStopFromOutsideTakesTheTerminalAgain) {
     Terminal& s = job.s;
     if (in_timer) {
       s.send("3");
-      ASSERT_TRUE(raw_has(s, tick_bytes(1))) << visible(s.raw());
+      await_tick(s, 1);
     }
     const termios taken = s.slave_modes();
     job.stop(SIGSTOP);
@@ -322,9 +309,9 @@ TEST(JobControlOnItsOwn, AContinueAfterAStopFromOutsideTakesTheTerminalAgain) {
 // signals are held around the call, so the terminal is given back after
 // the whole of it, never inside its ESC D; the resume goes on as before.
 TEST(JobControlOnItsOwn, ACtrlZInTheMiddleOfAWriteWaitsForTheWholeOfIt) {
-  Terminal s(Child{.argv = {JOB_LEADER, SERVISY_BINARY},
+  Session s(Child{.argv = {JOB_LEADER, SERVISY_BINARY},
                    .env = {{"LD_PRELOAD", SPLIT_WRITE}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}}});
-  enter_name(s);
+  reach(s, Where::menu);
   const pid_t pid = servisy_in_session(s.pid()).value_or(-1);
   ASSERT_GT(pid, 0);
   s.clear_raw();
@@ -338,10 +325,10 @@ TEST(JobControlOnItsOwn, ACtrlZInTheMiddleOfAWriteWaitsForTheWholeOfIt) {
   const std::size_t given_back = std::min(release, raw.find("\x1b[?1l"));
   EXPECT_LT(raw.find("\x1b" "D"), given_back) << "given back inside the write: " << visible(raw);
   kill(-pid, SIGCONT);
-  await(s, "the terminal taken again", [&] { return proc_state(pid) != 'T' && (s.slave_modes().c_lflag & ICANON) == 0; });
+  await(s, "the terminal taken again", [&] { return proc_state(pid) != 'T' && harness::in_key_mode(s); });
   await_text(s, texts::kGuessLine1);
   kill(pid, SIGKILL);
-  s.wait_exit(kWait);
+  s.wait_exit();
 }
 
 // A supervisor's storm of continues and stops, each stop sent right after
@@ -370,43 +357,43 @@ TEST(JobControlOnItsOwn, AStormOfContinuesAndStopsNeverStopsItInKeyMode) {
 // the session's leader: nobody could continue it, so the kernel drops the
 // stop. Ctrl-Z must then leave it as it was, keys and cursor.
 TEST(CtrlZWithNothingToStopIt, LeavesTheProgramAsItWas) {
-  for (Where where : {Where::menu, Where::timer}) {
+  for (Where where : {Where::menu, Where::countdown}) {
     SCOPED_TRACE(::testing::PrintToString(where));
-    Terminal s(servisy_at(texts::kFrozenClock));
-    go_to(s, where);
+    Session s;
+    reach(s, where);
     if (HasFatalFailure()) return;
     s.clear_raw();
     s.send("\x1a");
     // The screen given back for the stop, which the kernel then drops.
-    ASSERT_TRUE(raw_has(s, texts::kRelease)) << visible(s.raw());
-    if (where == Where::timer) {
-      EXPECT_TRUE(s.wait_until([&] { return !s.cursor_visible(); }, kWait)) << "cursor shown; " << visible(s.raw());
+    await_bytes(s, texts::kRelease);
+    if (where == Where::countdown) {
+      await(s, "the cursor hidden again", [&] { return !s.cursor_visible(); });
       EXPECT_NE(proc_state(s.pid()), 'T');
       continue;
     }
-    ASSERT_TRUE(s.wait_until([&] { return harness::waiting_for_input(s); }, kWait)) << visible(s.raw());
+    settle(s);
     EXPECT_NE(proc_state(s.pid()), 'T');
     EXPECT_EQ(s.slave_modes().c_lflag & (ICANON | ECHO), 0u) << "the terminal is left in canonical mode with echo";
     s.send("7");
-    EXPECT_TRUE(s.wait_for(texts::kChoiceError)) << s.screen_text();
+    await_text(s, texts::kChoiceError);
   }
 }
 
 // Started under nohup, or with Ctrl-C and Ctrl-Z ignored by whoever started it: the
 // program keeps the ignored signals ignored instead of dying of them.
 TEST(IgnoredSignals, StayIgnored) {
-  Child child = servisy_at(texts::kFrozenClock);
+  Child child = on_clock();
   child.argv = {"/bin/sh", "-c", std::string("trap '' HUP INT TSTP; exec ") + SERVISY_BINARY};
-  Terminal s(child);
-  ASSERT_NO_FATAL_FAILURE(enter_name(s));
+  Session s(child);
+  reach(s, Where::menu);
   s.kill(SIGHUP);
   // The terminal passes keys on in order: by the time "7" is read, Ctrl-C
   // and Ctrl-Z have been sent as signals, and ignored.
   s.send("\x03\x1a" "7");
-  ASSERT_TRUE(s.wait_for(texts::kChoiceError, kWait)) << s.screen_text();
+  await_text(s, texts::kChoiceError);
   ASSERT_FALSE(s.exited()) << "raw status " << s.wait_exit(0).value_or(-1);
   EXPECT_NE(proc_state(s.pid()), 'T');
-  ASSERT_TRUE(s.wait_for(texts::kContinue)) << s.screen_text();
+  await_text(s, texts::kContinue);
   s.send("x");
   s.send("5");
   expect_exit_code(s.wait_exit(), 0);

@@ -2,23 +2,17 @@
 // keys, and no C1 control from a typed name reaching the terminal.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "expect.h"
-#include "proc.h"
-#include "pty_terminal.h"
-#include "run_piped.h"
 #include "session.h"
 #include "texts.h"
-#include "waiting.h"
-#include "keyboard.h"
 
 namespace {
 
-using namespace keyboard;
+using texts::greeting;
+using texts::kNamePrompt;
 
 // ---------------------------------------------------------------------------
 // A UTF-8 character is one key.
@@ -30,8 +24,8 @@ TEST(Utf8Keys, OneCharacterIsOneKeyAtTheMenuUnlessTheLocaleSaysABytePerCharacter
   for (const std::string& locale : {kUtf8, kPlainC}) {
     if (single_byte && locale == kPlainC) continue;
     SCOPED_TRACE(single_byte ? "CP1251" : locale);
-    Terminal s(single_byte ? in_single_byte_locale("CP1251") : in_locale(locale));
-    reach_menu_by_keys(s);
+    Session s(single_byte ? in_single_byte_locale("CP1251") : in_locale(locale));
+    reach(s, Where::menu);
     s.send("д");
     if (single_byte) {  // two keys: the second byte answers the continue prompt
       await(s, "the menu again", [&] { return menu_shown_again(s); });
@@ -68,7 +62,7 @@ TEST(Utf8Keys, ValidUtf8IsUtf8WhereTheLocaleSaysNothing) {
     Child child = in_locale(c.lang.value_or(""));
     if (!c.lang) child.env.clear(), child.unset_env.push_back("LANG");
     child.argv = {"/bin/sh", "-c", std::string("stty ") + (c.iutf8 ? "" : "-") + "iutf8 && exec \"$0\"", SERVISY_BINARY};
-    Terminal s(child);
+    Session s(child);
     await_key_mode(s);
     // Eight erases take back "Петрович" and nothing of the prompt.
     s.send("Иван Петрович\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f");
@@ -97,7 +91,7 @@ TEST(SingleByteCharacterSets, KeepTheirCharactersAndDropTheirControls) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.charmap);
-    Terminal s(in_single_byte_locale(c.charmap));
+    Session s(in_single_byte_locale(c.charmap));
     await_key_mode(s);
     s.send(c.typed + "\r");
     await_text(s, texts::kBottomRule);
@@ -109,10 +103,10 @@ TEST(SingleByteCharacterSets, KeepTheirCharactersAndDropTheirControls) {
 // A character's bytes that come apart (a slow link) are one key however
 // long the rest takes: the program waits for it as the line read waits.
 TEST(Utf8Keys, ACharacterWhoseBytesComeApartIsOneKey) {
-  Terminal s(in_locale(kUtf8));
+  Session s(in_locale(kUtf8));
   await_key_mode(s);
   s.send("\xd0");  // the lead byte of д
-  await(s, "the lead byte taken, waiting for the rest with no time-out", [&] { return harness::waiting_for_input(s); });
+  settle(s);  // the lead byte taken, and a wait for the rest with no time-out
   EXPECT_EQ(s.row(1), kNamePrompt);
   s.send("\xb4\r");
   await_text(s, texts::kBottomRule);
@@ -123,7 +117,7 @@ TEST(Utf8Keys, ACharacterWhoseBytesComeApartIsOneKey) {
 // continuation) are each one U+FFFD, on the screen and in the line alike:
 // erases take back what shows, and never the prompt.
 TEST(Utf8Keys, BytesThatAreNoCharacterAreOneReplacementEach) {
-  Terminal s(in_locale(kUtf8));
+  Session s(in_locale(kUtf8));
   await_key_mode(s);
   s.send("A\xc0\xaf\xa9" "B");
   settle(s);
@@ -140,8 +134,8 @@ TEST(Utf8Keys, BytesThatAreNoCharacterAreOneReplacementEach) {
 }
 
 TEST(Utf8Keys, TheEchoOfACharacterIsWholeInOneColourSequence) {
-  Terminal s(in_locale(kUtf8));
-  reach_guessing(s);
+  Session s(in_locale(kUtf8));
+  reach(s, Where::guessing);
   s.clear_raw();
   s.send("д");
   settle(s);
@@ -154,7 +148,7 @@ TEST(Utf8Keys, TheEchoOfACharacterIsWholeInOneColourSequence) {
 // kbhit sees keys only.
 
 TEST(Kbhit, KeypadFiveStopsTheTimerAsAKeyOfTwoCodes) {
-  Terminal s(in_locale(kPlainC));
+  Session s(in_locale(kPlainC));
   await_key_mode(s);
   s.send("Ivan\r3");
   await_text(s, texts::kInstruction);
@@ -168,7 +162,7 @@ TEST(Kbhit, KeypadFiveStopsTheTimerAsAKeyOfTwoCodes) {
 TEST(Kbhit, ASequenceThatNamesNoKeyDoesNotStopTheTimer) {
   // Ten times faster: a tick every 100 ms, 18 s in all, so that the timer
   // still runs when the program has taken the sequence.
-  Terminal s(in_locale(kPlainC, texts::clock_running("10")));
+  Session s(in_locale(kPlainC, texts::clock_running("10")));
   await_key_mode(s);
   s.send("Ivan\r3");
   await_tick(s, 0);
@@ -214,12 +208,12 @@ TEST(SequencesOfNoKey, AreReadPastWholeAtTheMenuAndTheNamePrompt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Terminal s(in_locale(kUtf8));
+    Session s(in_locale(kUtf8));
     await_key_mode(s);
-    reach_name_prompt(s);
+    reach(s, Where::name_prompt);
     for (bool at_menu : {false, true}) {
       SCOPED_TRACE(at_menu ? "at the menu" : "at the name prompt");
-      if (at_menu) reach_menu(s);
+      if (at_menu) reach(s, Where::menu);
       const std::string screen = s.screen_text();
       const std::size_t written = s.raw().size();
       s.send(c.bytes);
@@ -251,7 +245,7 @@ TEST(C1Controls, NeverReachTheTerminal) {
   };
   for (const Case& c : {Case{kUtf8, "A\x9b" "31mB\xc2\x9b" "31mC ћ", "ћ"}, Case{kPlainC, "A\x9b" "31mB", ""}}) {
     SCOPED_TRACE(c.locale);
-    Terminal s(in_locale(c.locale));
+    Session s(in_locale(c.locale));
     await_key_mode(s);
     s.send(c.name + "\r");
     await_text(s, texts::kBottomRule);

@@ -2,8 +2,6 @@
 // whether its keys came before or after the prompt, and piped as edited.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,11 +12,11 @@
 #include "session.h"
 #include "texts.h"
 #include "waiting.h"
-#include "keyboard.h"
 
 namespace {
 
-using namespace keyboard;
+using texts::greeting;
+using texts::kNamePrompt;
 
 // ---------------------------------------------------------------------------
 // Typed ahead or typed after the prompt: the same screen.
@@ -34,14 +32,14 @@ class TypedAhead : public testing::TestWithParam<Dialogue> {};
 
 TEST_P(TypedAhead, GivesTheSameScreenAsTypedAfterThePrompts) {
   const Dialogue& d = GetParam();
-  Terminal after(in_locale(kUtf8));
+  Session after(in_locale(kUtf8));
   for (const std::string& keys : d.steps) {
     settle(after);
     after.send(keys);
   }
   settle(after);
 
-  Terminal ahead(in_locale(kUtf8));
+  Session ahead(in_locale(kUtf8));
   std::string all;
   for (const std::string& keys : d.steps) all += keys;
   await_key_mode(ahead);
@@ -160,7 +158,7 @@ TEST_P(LineEditing, EchoesAndEditsTheName) {
   const EditCase& c = GetParam().edit;
   Child child = in_locale(c.locale);
   if (!c.stty.empty()) child.argv = {"/bin/sh", "-c", "stty " + c.stty + " && exec \"$0\"", SERVISY_BINARY};
-  Terminal s(child);
+  Session s(child);
   if (GetParam().typed_ahead) {
     await_key_mode(s);
     std::string all;
@@ -199,12 +197,12 @@ TEST(LineEditing, EndOfFileOnAnEmptyLineEndsTheProgram) {
   // the last, a line ended by the first Ctrl-D, then an empty one
   for (const std::string& before : {std::string(""), std::string("Ivan\r4"), std::string("Ivan\r4abc\x04")}) {
     SCOPED_TRACE(before.empty() ? "at the name prompt" : "at the calculator's price, after " + visible(before));
-    Terminal s(in_locale(kPlainC));
+    Session s(in_locale(kPlainC));
     await_key_mode(s);
     s.send(before);
     settle(s);
     s.send("\x04");
-    expect_exit_code(s.wait_exit(kWait), 0);
+    expect_exit_code(s.wait_exit(), 0);
     if (before.empty()) {
       EXPECT_EQ(s.raw().find("Privetstvuy"), std::string::npos) << "greeted nobody";
     }
@@ -217,7 +215,7 @@ TEST(LineEditing, EveryFormOfEnterIsOneEnter) {
   for (const std::string enter : {"\r", "\n", "\r\n"}) {
     for (bool apart : {false, true}) {
       SCOPED_TRACE(visible(enter) + (apart ? ", its bytes apart" : ", in one piece"));
-      Terminal s(in_locale(kPlainC));
+      Session s(in_locale(kPlainC));
       await_key_mode(s);
       if (apart) {
         for (char c : "Ivan" + enter) {
@@ -227,7 +225,7 @@ TEST(LineEditing, EveryFormOfEnterIsOneEnter) {
       } else {
         s.send("Ivan" + enter);
       }
-      await(s, "the menu", [&] { return harness::at_menu(s); });
+      reach(s, Where::menu);
       EXPECT_EQ(greeted_name(s), "Ivan");
       s.send("5");
       expect_exit_code(s.wait_exit(), 0);
@@ -240,7 +238,7 @@ TEST(LineEditing, EveryFormOfEnterIsOneEnter) {
 // a name passes it over. On a clock slowed a thousand times the program's
 // wait for the rest of a sequence outlasts any gap a loaded harness leaves.
 TEST(LineEditing, AKeyWhoseBytesComeApartIsStillOneKey) {
-  Terminal s(in_locale(kPlainC, texts::clock_running("0.001")));
+  Session s(in_locale(kPlainC, texts::clock_running("0.001")));
   await_key_mode(s);
   s.send("Iv\x1b[");
   await_text(s, kNamePrompt + "Iv");
@@ -265,7 +263,7 @@ TEST(LineEditing, ALongUtf8NameIsCutOnACharacterBoundary) {
   ASSERT_FALSE(piped.timed_out);
   EXPECT_NE(piped.output.find("\nPrivetstvuy " + kept + "!Vam"), std::string::npos) << visible(piped.output);
 
-  Terminal s(in_locale(kUtf8));
+  Session s(in_locale(kUtf8));
   await_key_mode(s);
   s.send(typed + "\r");
   await_text(s, texts::kBottomRule);

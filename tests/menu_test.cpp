@@ -1,7 +1,6 @@
 // The greeting and the menu as a person sees them in an 80x25 terminal, the
 // same session through pipes, and the terminal the program leaves behind.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <string>
@@ -44,16 +43,15 @@ TEST(MenuScreen, StartUpScreenRowByRow) {
   // Text already on the screen shows whether the program clears it.
   Child child = harness::shell("printf 'left over\\n'; exec '" SERVISY_BINARY "'");
   child.faketime = texts::kFrozenClock;
-  Session p(child);
-  Terminal& s = p.s;
-  ASSERT_NO_FATAL_FAILURE(reach_name_prompt(s));
+  Session s(child);
+  reach(s, Where::name_prompt);
   EXPECT_EQ(s.screen_text(), kNamePrompt + "\n" + std::string(Terminal::kRows - 1, '\n'));
   for (int c = 1; c <= static_cast<int>(kNamePrompt.size()); ++c)
     EXPECT_EQ(s.cell(1, c).fg, palette(2)) << "column " << c;
   EXPECT_EQ(s.cursor(), (Pos{1, 20}));
 
   s.send("Ivan\r");
-  ASSERT_NO_FATAL_FAILURE(reach_menu(s));
+  reach(s, Where::menu);
   EXPECT_EQ(s.row(1), kNamePrompt + "Ivan");
   EXPECT_EQ(s.row(2), "");
   EXPECT_EQ(s.row(3), greeting("Ivan"));
@@ -62,45 +60,43 @@ TEST(MenuScreen, StartUpScreenRowByRow) {
   EXPECT_EQ(s.cursor(), (Pos{12, 1}));
 
   s.send("7");
-  ASSERT_TRUE(s.wait_row(12, "7")) << s.screen_text();
+  await_row(s, 12, "7");
   EXPECT_EQ(s.cell(12, 1).fg, palette(2));
 }
 
 TEST(MenuScreen, WrongChoiceBeepsPausesAndShowsTheMenuAgain) {
-  Session p;
-  ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-  Terminal& s = p.s;
+  Session s;
+  reach(s, Where::menu);
   s.send("7");
-  ASSERT_TRUE(s.wait_row(13, kChoiceError)) << s.screen_text();
+  await_row(s, 13, kChoiceError);
   EXPECT_EQ(s.bells(), 3);
   // A second's pause, seen as the sleep the program asked for.
   auto slept = sleep_before(s, kContinue);
   ASSERT_TRUE(slept.has_value()) << "no pause before the continue prompt";
   EXPECT_GE(*slept, std::chrono::milliseconds(900));
   EXPECT_LE(*slept, std::chrono::milliseconds(1000));
-  ASSERT_TRUE(s.wait_row(15, kContinue)) << s.screen_text();
+  await_row(s, 15, kContinue);
   EXPECT_EQ(s.bells(), 4);
   EXPECT_EQ(s.row(14), "");
 
   s.send("x");
-  ASSERT_TRUE(s.wait_row(23, texts::kBottomRule)) << s.screen_text();
+  await_row(s, 23, texts::kBottomRule);
   expect_menu_at(s, 16, kFrozenDate);
   EXPECT_EQ(s.cursor(), (Pos{24, 1}));
   EXPECT_EQ(s.bells(), 4);
 }
 
 TEST(MenuScreen, MenuAgainShowsTheStartTimeNotTheTimeNow) {
-  Session p(texts::kFastClock);
-  ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-  Terminal& s = p.s;
+  Session s(on_clock(texts::kFastClock));
+  reach(s, Where::menu);
   const std::string first = s.row(4);
   EXPECT_EQ(first.rfind(texts::kFrozenDate.substr(0, 15), 0), 0u) << first;
   // The wrong key's pause is a second of the child's fast clock: the menu
   // comes again at a later second, and must still show the first one.
   s.send("7");
-  ASSERT_TRUE(s.wait_row(15, kContinue)) << s.screen_text();
+  await_row(s, 15, kContinue);
   s.send("x");
-  ASSERT_NO_FATAL_FAILURE(reach_menu(s));
+  reach(s, Where::menu);
   EXPECT_EQ(s.row(23), texts::kBottomRule);
   EXPECT_EQ(s.row(16), first);
 }
@@ -108,9 +104,8 @@ TEST(MenuScreen, MenuAgainShowsTheStartTimeNotTheTimeNow) {
 TEST(MenuScreen, FiveAsFirstChoiceEndsAtOnce) {
   // A thousand times slower: a pause before the end, even a short one,
   // would outlast the wait for the exit.
-  Session p(texts::clock_running("0.001"));
-  ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-  Terminal& s = p.s;
+  Session s(on_clock(texts::clock_running("0.001")));
+  reach(s, Where::menu);
   s.send("5");
   expect_exit_code(s.wait_exit(), 0);
   EXPECT_EQ(s.row(12), "5");
@@ -134,9 +129,10 @@ TEST(MenuScreen, GreetsWithTheNameAsTyped) {
   auto rows = [](std::size_t n) { return static_cast<int>((n + Terminal::kCols - 1) / Terminal::kCols); };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Session p;
-    ASSERT_NO_FATAL_FAILURE(p.enter_name(c.typed));
-    Terminal& s = p.s;
+    Session s;
+    reach(s, Where::name_prompt);
+    s.send(c.typed + "\r");
+    reach(s, Where::menu);
     // The echoed line, its line end, then the greeting after its own "\n".
     const int first = rows(kNamePrompt.size() + c.typed.size()) + 2;
     const std::string expected = greeting(c.greeted);
@@ -159,11 +155,13 @@ TEST(MenuScreen, GreetsWithTheNameAsTyped) {
 // its bytes were typed.
 TEST(MenuScreen, GreetsWithAUtf8NameByteForByte) {
   const std::string name = "Иван Ёжиков";
-  Session p(Child{.env = {{"LANG", "C.UTF-8"}}, .unset_env = {"LC_ALL", "LC_CTYPE"}, .faketime = texts::kFrozenClock});
-  ASSERT_NO_FATAL_FAILURE(p.enter_name(name));
-  const std::string& raw = p.s.raw();
+  Session s(in_locale(kUtf8));
+  reach(s, Where::name_prompt);
+  s.send(name + "\r");
+  reach(s, Where::menu);
+  const std::string& raw = s.raw();
   EXPECT_NE(raw.find("\nPrivetstvuy " + name + "!Vam"), std::string::npos) << visible(raw);
-  EXPECT_EQ(p.s.row(3), greeting(name));
+  EXPECT_EQ(s.row(3), greeting(name));
 }
 
 // Every key of the PC that gives two codes, in the forms terminals send it.
@@ -186,12 +184,11 @@ TEST(MenuScreen, AKeyOfTwoCodesIsOneWrongChoiceAndAnswersTheContinuePrompt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Session p;
-    ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-    Terminal& s = p.s;
+    Session s;
+    reach(s, Where::menu);
     s.send(c.keys);
     // Its second code is the key for the continue prompt: no other key needed.
-    ASSERT_TRUE(s.wait_row(23, texts::kBottomRule)) << s.screen_text();
+    await_row(s, 23, texts::kBottomRule);
     EXPECT_EQ(s.row(12), "");  // code 0 shows nothing
     EXPECT_EQ(s.row(13), kChoiceError);
     EXPECT_EQ(s.row(15), kContinue);
@@ -212,15 +209,14 @@ TEST(MenuScreen, AKeyOfTwoCodesIsOneWrongChoiceAndAnswersTheContinuePrompt) {
 // wrong choice's prompt and 14 make 7 more wrong choices, each with its
 // prompt answered; then the menu waits.
 TEST(KeyboardBuffer, HoldsFifteenKeysAndBeepsForEachKeyMore) {
-  Session p(texts::kFastClock);
-  ASSERT_NO_FATAL_FAILURE(p.enter_name("Ivan"));
-  Terminal& s = p.s;
+  Session s(on_clock(texts::kFastClock));
+  reach(s, Where::menu);
   s.send("7" + std::string(30, 'x'));
-  ASSERT_NO_FATAL_FAILURE(reach_menu(s));
+  reach(s, Where::menu);
   EXPECT_EQ(count(s.raw(), kChoiceError), 8u);
   EXPECT_EQ(s.bells(), 8 * 4 + 15);
   // Through a pipe nothing is lost: every key is a choice or an answer.
-  auto run = harness::run_piped("Ivan\n7" + std::string(30, 'x'), {.child = {.faketime = texts::kFastClock}});
+  auto run = harness::run_piped("Ivan\n7" + std::string(30, 'x'), {.child = on_clock(texts::kFastClock)});
   expect_exit_code(run.status, 0);
   EXPECT_EQ(count(run.output, kChoiceError), 16u);
 }
@@ -240,7 +236,7 @@ TEST(MenuPiped, TranscriptIsTheTextsInOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto run = harness::run_piped(c.input, {.child = {.faketime = texts::kFrozenClock}});
+    auto run = harness::run_piped(c.input, {.child = on_clock()});
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.output, c.output);
     EXPECT_EQ(run.output.find('\x1b'), std::string::npos);

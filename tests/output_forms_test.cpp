@@ -4,12 +4,9 @@
 // sequences at all for a dumb or unnamed terminal.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,7 +15,6 @@
 #include "pty_terminal.h"
 #include "session.h"
 #include "texts.h"
-#include "waiting.h"
 
 namespace {
 
@@ -64,16 +60,6 @@ const std::vector<Case> kCases = {
 };
 
 
-// The first cell of the first row that starts with text (trailing blanks
-// aside), as {row, column}; nullopt if no row does.
-std::optional<harness::Pos> find_row_starting(const Terminal& s, const std::string& text) {
-  for (int r = 1; r <= Terminal::kRows; ++r) {
-    std::string row = s.row(r);
-    if (row.compare(0, text.size(), text) == 0) return harness::Pos{r, 1};
-  }
-  return std::nullopt;
-}
-
 // "" when every cell of row r from column `from` through `to` has this
 // foreground and blink; otherwise the first cell that differs.
 std::string cells_differ(const Terminal& s, int r, int from, int to, Colour fg, bool blink) {
@@ -90,7 +76,10 @@ class OutputForms : public testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     const Case& c = GetParam();
-    s_ = std::make_unique<Terminal>(Child{.env = c.env, .unset_env = c.unset_env, .faketime = texts::kFrozenClock});
+    Child child = on_clock();
+    child.env = c.env;
+    child.unset_env = c.unset_env;
+    s_ = std::make_unique<Session>(child);
   }
 
   Terminal& s() { return *s_; }
@@ -100,14 +89,12 @@ class OutputForms : public testing::TestWithParam<Case> {
   // What a console-direct text in this colour shows as.
   Colour shown(int index) const { return colours() ? palette(index) : kDefaultColour; }
 
-  void await(const std::string& what, const std::function<bool()>& done) { ::await(s(), what, done); }
-  void await_text(const std::string& text) { ::await_text(s(), text); }
   // Counts in the raw output, which scrolling cannot take away.
   void await_sent(const std::string& text, int times) {
-    await(std::to_string(times) + " x \"" + text + "\"", [&] { return count(s().raw(), text) >= static_cast<std::size_t>(times); });
+    await(s(), std::to_string(times) + " x \"" + text + "\"", [&] { return count(s().raw(), text) >= static_cast<std::size_t>(times); });
   }
 
-  std::unique_ptr<Terminal> s_;
+  std::unique_ptr<Session> s_;
 };
 
 TEST_P(OutputForms, SessionBytesAndScreen) {
@@ -115,8 +102,7 @@ TEST_P(OutputForms, SessionBytesAndScreen) {
   const int hidden = model::hidden_number(model::kBaseTime);
   const int miss = hidden % 10 + 1;
 
-  await_text(kNamePrompt);
-  await("the name prompt", [&] { return harness::at_name_prompt(s()); });
+  reach(s(), Where::name_prompt);
   EXPECT_EQ(cells_differ(s(), 1, 1, static_cast<int>(kNamePrompt.size()), shown(2), false), "") << "name prompt";
   s().send("Ivan\r");
   await_sent(kLastMenuLine, 1);
@@ -124,21 +110,21 @@ TEST_P(OutputForms, SessionBytesAndScreen) {
 
   // A single key, no Enter: the menu reads keys one at a time in every form.
   s().send("x");
-  await_text(kChoiceError);
+  await_text(s(), kChoiceError);
   {
-    std::optional<harness::Pos> error = find_row_starting(s(), kChoiceError);
-    ASSERT_TRUE(error.has_value());
+    const int error = find_row(s(), kChoiceError);
+    ASSERT_NE(error, 0);
     // The key's echo, once (the terminal's own echo is off), in the colour
     // the prompt left.
-    EXPECT_EQ(s().row(error->row - 1), "x");
-    EXPECT_EQ(cells_differ(s(), error->row - 1, 1, 1, shown(2), false), "") << "the key's echo";
+    EXPECT_EQ(s().row(error - 1), "x");
+    EXPECT_EQ(cells_differ(s(), error - 1, 1, 1, shown(2), false), "") << "the key's echo";
   }
   await_sent(kContinue, 1);
   s().send(" ");
   await_sent(kLastMenuLine, 2);
 
   s().send("1");
-  await_text(kGuessLine2);
+  await_text(s(), kGuessLine2);
   if (escapes()) {
     // The game cleared the screen and begins one row down.
     EXPECT_EQ(s().row(1), "");
@@ -150,16 +136,16 @@ TEST_P(OutputForms, SessionBytesAndScreen) {
   }
 
   s().send(std::to_string(miss) + "\r");
-  await("the second attempt", [&] { return count(s().screen_text(), "\n->\n") >= 1; });
+  await(s(), "the second attempt", [&] { return count(s().screen_text(), "\n->\n") >= 1; });
   s().send(std::to_string(hidden) + "\r");
-  await_text(kGuessClosing);
+  await_text(s(), kGuessClosing);
 
-  std::optional<harness::Pos> won = find_row_starting(s(), kGuessWon);
-  ASSERT_TRUE(won.has_value()) << s().screen_text();
+  const int won = find_row(s(), kGuessWon);
+  ASSERT_NE(won, 0) << s().screen_text();
   // Blinking red; NO_COLOR keeps the blink.
-  EXPECT_EQ(cells_differ(s(), won->row, 2, static_cast<int>(kGuessWon.size()), shown(1), escapes()), "") << "the win";
-  ASSERT_EQ(s().row(won->row + 1), kGuessClosing);
-  EXPECT_EQ(cells_differ(s(), won->row + 1, 2, static_cast<int>(kGuessClosing.size()), kDefaultColour, false), "")
+  EXPECT_EQ(cells_differ(s(), won, 2, static_cast<int>(kGuessWon.size()), shown(1), escapes()), "") << "the win";
+  ASSERT_EQ(s().row(won + 1), kGuessClosing);
+  EXPECT_EQ(cells_differ(s(), won + 1, 2, static_cast<int>(kGuessClosing.size()), kDefaultColour, false), "")
       << "the closing line: light grey, the terminal's own colour";
 
   s().send(" ");
@@ -167,7 +153,7 @@ TEST_P(OutputForms, SessionBytesAndScreen) {
   s().send(" ");
   await_sent(kLastMenuLine, 3);
   s().send("5");
-  ASSERT_NO_FATAL_FAILURE(expect_exit_code(s().wait_exit(kWait), 0)) << "on 5";
+  ASSERT_NO_FATAL_FAILURE(expect_exit_code(s().wait_exit(), 0)) << "on 5";
 
   const std::string& raw = s().raw();
   SCOPED_TRACE("raw: " + visible(raw, std::string::npos));

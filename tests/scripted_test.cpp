@@ -2,8 +2,11 @@
 // service once, then 5. The expected bytes are built from the dialogue's
 // texts and the generator model, so that any stray byte (an escape
 // sequence, a lost echo, a reader that takes the wrong character) shows.
+// And the output piped while the keys come from a terminal, and the
+// answers to --help and --version.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "generator_model.h"
 #include "pty_terminal.h"
 #include "run_piped.h"
+#include "session.h"
 #include "texts.h"
 
 namespace {
@@ -103,11 +107,28 @@ TEST(Scripted, AWholeSessionGivesExactlyTheDialogue) {
 
   // Four closing pauses and the countdown's second are real.
   harness::PipedRun run = harness::run_piped(
-      s.in, {.child = {.faketime = model::faketime_at(t)}, .timeout_ms = 30000});
+      s.in, {.child = at_moment(t), .timeout_ms = 30000});
   ASSERT_FALSE(run.timed_out) << run.output;
   EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
   EXPECT_EQ(run.output, s.out);
   expect_exit_code(run.status, 0);
+}
+
+// Keys typed at a terminal with the output going to a pipe (servisy | tee
+// log): what comes out is the line as edited, erasures and all, so that
+// the terminal behind the pipe shows what was read.
+TEST(PipedOutput, ShowsTheLinesAsEdited) {
+  harness::Child c = in_locale(kPlainC);
+  c.argv = {"/bin/sh", "-c", "\"$0\" | cat", SERVISY_BINARY};
+  Session s(c);
+  await_key_mode(s);
+  s.send("Ivax\x7fn\r4");
+  await_text(s, texts::kPriceAsk);
+  s.send("2.55\x7f 3\r");
+  await_text(s, "Stoimost':7.50");
+  EXPECT_EQ(find_row(s, texts::kNamePrompt + "Ivan"), 1) << s.screen_text();
+  EXPECT_NE(find_row(s, "->2.5 3"), 0) << s.screen_text();
+  EXPECT_NE(find_row(s, texts::greeting("Ivan")), 0) << s.screen_text();
 }
 
 }  // namespace

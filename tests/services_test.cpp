@@ -3,7 +3,6 @@
 // case picks the start time (the seed) that gives it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -70,7 +69,7 @@ void expect_rows_empty(const Terminal& s, int from, int to) {
 // prompt), and one key must close it.
 void expect_one_fresh_key_closes(const std::vector<Session*>& sessions) {
   for (Session* g : sessions) {
-    Terminal& s = g->s;
+    Terminal& s = *g;
     bool waits = false;
     await(s, "a wait for a key, or the pause after the closing", [&] {
       waits = harness::waiting_for_input(s);
@@ -79,8 +78,8 @@ void expect_one_fresh_key_closes(const std::vector<Session*>& sessions) {
     EXPECT_TRUE(waits && s.screen_text().find(kContinue) == std::string::npos)
         << "closed without a key:\n" << s.screen_text();
   }
-  for (Session* g : sessions) g->s.send("x");
-  for (Session* g : sessions) EXPECT_TRUE(g->s.wait_for(kContinue, kWait)) << g->s.screen_text();
+  for (Session* g : sessions) g->send("x");
+  for (Session* g : sessions) await_text(*g, kContinue);
 }
 void expect_one_fresh_key_closes(Session& g) { expect_one_fresh_key_closes(std::vector<Session*>{&g}); }
 void expect_one_fresh_key_closes(const std::vector<std::unique_ptr<Session>>& sessions) {
@@ -93,9 +92,9 @@ void expect_one_fresh_key_closes(const std::vector<std::unique_ptr<Session>>& se
 // Guess the number
 
 void start_guess(Session& g) {
-  g.s.send("1");
-  await_row(g.s, 2, kGuessLine1);
-  await_row(g.s, 4, "->");
+  g.send("1");
+  await_row(g, 2, kGuessLine1);
+  await_row(g, 4, "->");
 }
 
 // A number the game does not hide: one of 1..10 other than n.
@@ -103,10 +102,9 @@ std::string other_than(int n, int k) { return std::to_string((n + k - 1) % 10 + 
 
 TEST(Guess, ThreeMissesLoseAndOneFreshKeyCloses) {
   const int n = model::hidden_number(model::kBaseTime);
-  Session g(model::kBaseTime);
-  g.enter_name();
-  start_guess(g);
-  Terminal& s = g.s;
+  Session s(model::kBaseTime);
+  reach(s, Where::menu);
+  start_guess(s);
   // The menu is gone: the game opens on a cleared screen.
   EXPECT_EQ(s.row(1), "");
   EXPECT_EQ(s.row(3), kGuessLine2);
@@ -127,7 +125,7 @@ TEST(Guess, ThreeMissesLoseAndOneFreshKeyCloses) {
   expect_style(s, 8, harness::kDefaultColour, false);
 
   // The Enter that ended the last number is not the closing key.
-  expect_one_fresh_key_closes(g);
+  expect_one_fresh_key_closes(s);
 }
 
 TEST(Guess, AHitAtTheFirstAttemptWinsInBlinkingRed) {
@@ -146,12 +144,11 @@ TEST(Guess, AHitAtTheFirstAttemptWinsInBlinkingRed) {
     std::time_t t = c.hidden ? model::find_time([&](std::time_t x) { return model::hidden_number(x) == *c.hidden; })
                              : model::kBaseTime;
     std::string entry = c.entry(model::hidden_number(t));
-    Session g(t);
-    g.enter_name();
-    start_guess(g);
-    Terminal& s = g.s;
+    Session s(t);
+    reach(s, Where::menu);
+    start_guess(s);
     s.send(entry + "\r");
-    ASSERT_TRUE(s.wait_row(6, kGuessClosing, kWait)) << s.screen_text();
+    await_row(s, 6, kGuessClosing);
     EXPECT_EQ(s.row(4), "->" + entry);
     EXPECT_EQ(s.row(5), kGuessWon);  // and no second prompt
     expect_rows_empty(s, 7, Terminal::kRows);
@@ -162,22 +159,21 @@ TEST(Guess, AHitAtTheFirstAttemptWinsInBlinkingRed) {
 
 TEST(Guess, ASecondGameInTheSameRunOpensInLightGrey) {
   const int n = model::hidden_number(model::kBaseTime);
-  Session g(model::kBaseTime);
-  g.enter_name();
-  start_guess(g);
-  Terminal& s = g.s;
+  Session s(model::kBaseTime);
+  reach(s, Where::menu);
+  start_guess(s);
   expect_style(s, 2, palette(2), false);
   s.send(std::to_string(n) + "\r");
   await_row(s, 6, kGuessClosing);
   s.send("x");
-  g.carry_on();
-  start_guess(g);
+  carry_on(s);
+  start_guess(s);
   EXPECT_EQ(s.row(3), kGuessLine2);
   expect_style(s, 2, harness::kDefaultColour, false);
   expect_style(s, 3, harness::kDefaultColour, false);
   // The frozen clock seeds the second game alike.
   s.send(std::to_string(n) + "\r");
-  EXPECT_TRUE(s.wait_row(5, kGuessWon, kWait)) << s.screen_text();
+  await_row(s, 5, kGuessWon);
 }
 
 TEST(Guess, AnEntryWithoutANumberIsAMissAndTheNextWaitsForFreshKeys) {
@@ -186,20 +182,20 @@ TEST(Guess, AnEntryWithoutANumberIsAMissAndTheNextWaitsForFreshKeys) {
   for (const std::string entry : {"-", "abc"}) {
     SCOPED_TRACE("entry \"" + entry + "\"");
     auto g = std::make_unique<Session>(model::kBaseTime);
-    g->enter_name();
+    reach(*g, Where::menu);
     start_guess(*g);
-    Terminal& s = g->s;
+    Terminal& s = *g;
     bool waited = true;
     for (int k = 1; k <= 3 && waited; ++k) {
       // Whatever is left of the last entry must not be taken as this one:
       // the program waits at this prompt with nothing after it.
-      await(s, "a wait for input at attempt " + std::to_string(k), [&] { return harness::waiting_for_input(s); });
+      settle(s);
       waited = s.row(3 + k) == "->" && s.row(4 + k) == "" && s.cursor() == harness::Pos{3 + k, 3};
       EXPECT_TRUE(waited) << "attempt " << k << " did not wait for keys:\n" << s.screen_text();
       if (waited) s.send(entry + "\r");
     }
     if (!waited) continue;
-    ASSERT_TRUE(s.wait_row(7, guess_lost(n), kWait)) << s.screen_text();
+    await_row(s, 7, guess_lost(n));
     // Every key of the entry was echoed, the letters after the first too.
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(s.row(3 + k), "->" + entry) << s.screen_text();
     await_row(s, 8, kGuessClosing);
@@ -213,16 +209,15 @@ TEST(Guess, ANumberBeyondSixteenBitsDoesNotWrapIntoTheHiddenOne) {
   // Both would be 3 if only their low 16 bits were kept.
   for (const std::string entry : {"65539", "-65533"}) {
     SCOPED_TRACE(entry);
-    Session g(t);
-    g.enter_name();
-    start_guess(g);
-    Terminal& s = g.s;
+    Session s(t);
+    reach(s, Where::menu);
+    start_guess(s);
     s.send(entry + "\r");
-    ASSERT_TRUE(s.wait_row(5, "->", kWait)) << s.screen_text();
+    await_row(s, 5, "->");
     EXPECT_EQ(s.row(4), "->" + entry);
     // The number really is 3.
     s.send("3\r");
-    ASSERT_TRUE(s.wait_row(7, kGuessClosing, kWait)) << s.screen_text();
+    await_row(s, 7, kGuessClosing);
     EXPECT_EQ(s.row(5), "->3");
     EXPECT_EQ(s.row(6), kGuessWon);
   }
@@ -286,8 +281,8 @@ TEST(TwentyOne, EachWayToEndAGameGivesItsVerdict) {
 
     auto g = std::make_unique<Session>(t);
 
-    g->enter_name();
-    Terminal& s = g->s;
+    reach(*g, Where::menu);
+    Terminal& s = *g;
     const int bells = s.bells();
     s.send("2");
     for (int k = 1; k <= game.questions(); ++k) {
@@ -310,7 +305,7 @@ TEST(TwentyOne, EachWayToEndAGameGivesItsVerdict) {
   }
   for (std::size_t i = 0; i < closed.size(); ++i) {
     SCOPED_TRACE(std::string(cases[i].name) + ": closing");
-    EXPECT_TRUE(closed[i]->s.wait_for(kContinue, kWait)) << closed[i]->s.screen_text();
+    await_text(*closed[i], kContinue);
   }
 }
 
@@ -318,15 +313,14 @@ TEST(TwentyOne, TheLineEndTheCalculatorLeavesAnswersTheFirstQuestion) {
   const std::time_t t = model::find_time([](std::time_t x) { return model::play_21(x, 2).questions() == 2; });
   SCOPED_TRACE("start " + model::faketime_at(t));
   const model::Game21 game = model::play_21(t, 2);
-  Session g(t);
-  g.enter_name();
-  Terminal& s = g.s;
+  Session s(t);
+  reach(s, Where::menu);
   s.send("4");
   await_text(s, kPriceAsk);
-  g.type_line_at(find_row(s, kPriceAsk) + 1, "2 3");
+  type_line_at(s, find_row(s, kPriceAsk) + 1, "2 3");
   await_text(s, "Stoimost':6.00");
   s.send("x");
-  g.carry_on();
+  carry_on(s);
 
   const int bells = s.bells();
   s.send("2");
@@ -367,7 +361,7 @@ TEST(TwentyOne, OnlyALowerCaseNStops) {
   for (const auto& c : cases) {
     SCOPED_TRACE("first answer " + c.first_answer);
     auto run = harness::run_piped("Ivan\n2" + c.first_answer + "\nn\n",
-                                  {.child = {.faketime = model::faketime_at(t)}});
+                                  {.child = at_moment(t)});
     ASSERT_FALSE(run.timed_out);
     const model::Game21 game = model::play_21(t, c.stopped_at);
     EXPECT_NE(run.output.find(end_of_21(game)), std::string::npos) << visible(run.output);
@@ -394,7 +388,7 @@ TEST(TwentyOne, EveryGameDealsFromAFullDeck) {
   for (int k = 0; k < game.questions(); ++k) answers += "y\n";
   const std::string one_game = "2" + answers + "kk";  // the closing key, the continue key
   // A deck run out would make the program draw for ever: the time-out ends it.
-  auto run = harness::run_piped("Ivan\n" + one_game + one_game, {.child = {.faketime = model::faketime_at(t)}});
+  auto run = harness::run_piped("Ivan\n" + one_game + one_game, {.child = at_moment(t)});
   ASSERT_FALSE(run.timed_out) << visible(run.output);
   const std::string ending = end_of_21(game);
   std::size_t first = run.output.find(ending);
@@ -407,18 +401,17 @@ TEST(TwentyOne, EveryGameDealsFromAFullDeck) {
 // The countdown
 
 void start_countdown(Session& g) {
-  g.s.send("3");
-  await_row(g.s, 3, kInstruction);
-  await(g.s, "the hidden cursor", [&] { return !g.s.cursor_visible(); });
-  EXPECT_EQ(g.s.row(1), "");
-  EXPECT_EQ(g.s.row(2), kWarning);
+  g.send("3");
+  await_row(g, 3, kInstruction);
+  await(g, "the hidden cursor", [&] { return !g.cursor_visible(); });
+  EXPECT_EQ(g.row(1), "");
+  EXPECT_EQ(g.row(2), kWarning);
 }
 
 TEST(Countdown, AKeyStopsItAndOneMoreKeyCloses) {
-  Session g(model::kBaseTime);
-  g.enter_name();
-  Terminal& s = g.s;
-  start_countdown(g);
+  Session s(model::kBaseTime);
+  reach(s, Where::menu);
+  start_countdown(s);
   expect_rows_empty(s, 4, Terminal::kRows);  // the menu is gone, no tick yet
   // Sent during the first second: the timer shows once and stops.
   s.send("k");
@@ -429,31 +422,27 @@ TEST(Countdown, AKeyStopsItAndOneMoreKeyCloses) {
   EXPECT_EQ(s.row(5), "");
   EXPECT_EQ(s.row(7), kLeave);
   // The stopping key was used up: the closing waits for one of its own.
-  expect_one_fresh_key_closes(g);
+  expect_one_fresh_key_closes(s);
 }
 
 TEST(Countdown, RunsItsThreeMinutesOnAFastClockThenWaitsForAKey) {
   // A hundred times faster: the three minutes take under two seconds.
-  Session g(kFastClock);
-  g.enter_name();
-  Terminal& s = g.s;
+  Session s(on_clock(kFastClock));
+  reach(s, Where::menu);
   s.clear_raw();
-  start_countdown(g);
-  await_row(s, 4, "2:59", 30000);
+  start_countdown(s);
+  await_row(s, 4, "2:59");
   await(s, "the cursor shown again", [&] { return s.cursor_visible(); });
   // Nothing may move without a key: it waits for one with the last tick shown.
-  await(s, "a wait for a key after the last tick", [&] { return harness::waiting_for_input(s); });
+  settle(s);
   EXPECT_EQ(s.row(4), "2:59");
   EXPECT_EQ(find_row(s, kReveal), 0) << s.screen_text();
-  std::size_t ticks = 0;
-  for (std::size_t at = s.raw().find("\x1b[3;1H"); at != std::string::npos; at = s.raw().find("\x1b[3;1H", at + 1))
-    ++ticks;
-  EXPECT_EQ(ticks, 180u) << "one tick a second for three minutes";
+  EXPECT_EQ(count(s.raw(), kTickMove), 180u) << "one tick a second for three minutes";
   s.send("k");
   await_row(s, 6, kReveal);
   EXPECT_EQ(s.row(7), kLeave);
   s.send("x");
-  EXPECT_TRUE(s.wait_for(kContinue, kWait)) << s.screen_text();
+  await_text(s, kContinue);
 }
 
 // ---------------------------------------------------------------------------
@@ -503,14 +492,13 @@ TEST(Calculator, WorksOutTheCost) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Session g(model::kBaseTime);
-    g.enter_name();
-    Terminal& s = g.s;
+    Session s(model::kBaseTime);
+    reach(s, Where::menu);
     s.send("4");
     await_text(s, kPriceAsk);
     const int first = find_row(s, kPriceAsk);
-    for (std::size_t i = 0; i < c.lines.size(); ++i) g.type_line_at(first + 1 + 3 * static_cast<int>(i), c.lines[i]);
-    ASSERT_TRUE(s.wait_for(kCalcLeave, kWait)) << s.screen_text();
+    for (std::size_t i = 0; i < c.lines.size(); ++i) type_line_at(s, first + 1 + 3 * static_cast<int>(i), c.lines[i]);
+    await_text(s, kCalcLeave);
     for (std::size_t i = 0; i < c.expected.size(); ++i)
       EXPECT_EQ(s.row(first + static_cast<int>(i)), c.expected[i]) << "row " << first + static_cast<int>(i);
     expect_rows_empty(s, first + static_cast<int>(c.expected.size()), Terminal::kRows);
@@ -538,13 +526,13 @@ TEST(EveryService, IsFollowedByASecondsPause) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session g(model::kBaseTime);
-    g.enter_name();
-    g.s.send(c.keys);
-    auto slept = sleep_before(g.s, kContinue);
+    reach(g, Where::menu);
+    g.send(c.keys);
+    auto slept = sleep_before(g, kContinue);
     ASSERT_TRUE(slept.has_value()) << "no pause before the continue prompt";
     EXPECT_GE(*slept, std::chrono::milliseconds(900));
     EXPECT_LE(*slept, std::chrono::milliseconds(1000));
-    EXPECT_NE(find_row(g.s, c.closing), 0) << g.s.screen_text();
+    EXPECT_NE(find_row(g, c.closing), 0) << g.screen_text();
   }
 }
 

@@ -3,7 +3,6 @@
 // through `ssh -tt` in a pseudo-terminal as a visitor would, left by a
 // client stopped dead, and tried with su by a local user.
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -18,7 +17,6 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <optional>
 #include <regex>
 #include <string>
 #include <vector>

@@ -15,16 +15,15 @@
 #include <vector>
 
 #include "expect.h"
-#include "keyboard.h"
 #include "proc.h"
 #include "pty_terminal.h"
 #include "session.h"
 #include "texts.h"
-#include "waiting.h"
 
 namespace {
 
-using namespace keyboard;
+using texts::greeting;
+using texts::kNamePrompt;
 
 const std::string e = "\x1b";
 const std::string kXtermKeypadOn = e + "[?1h" + e + "=", kXtermKeypadOff = e + "[?1l" + e + ">";
@@ -94,8 +93,8 @@ const Described kTerminals[] = {
 TEST(TerminalDescriptions, KeysAreReadAsTheEntrySaysInTheKeypadModeItAsksFor) {
   for (const Described& t : kTerminals) {
     SCOPED_TRACE(t.term);
-    Terminal s(with_term(t.term));
-    reach_guessing(s);
+    Session s(with_term(t.term));
+    reach(s, Where::guessing);
     if (t.keypad_on.empty()) EXPECT_FALSE(keypad_mode_sent(s.raw())) << visible(s.raw());
     else EXPECT_TRUE(s.raw().starts_with(t.keypad_on)) << "asked for before all else: " << visible(s.raw());
     // The keys of one guess, each echoed as its second code.
@@ -130,9 +129,9 @@ TEST(KeypadMode, IsLeftOnEveryWayOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Terminal s(with_term("xterm"));
-    if (c.at_menu) reach_menu_by_keys(s);
-    else reach_name_prompt(s);
+    Session s(with_term("xterm"));
+    if (c.at_menu) reach(s, Where::menu);
+    else reach(s, Where::name_prompt);
     if (c.in_countdown) {
       s.send("3");
       await_tick(s, 0);
@@ -157,7 +156,7 @@ struct JobUnderLeader {
     return child;
   }
   explicit JobUnderLeader(const Child& child) : s(under_leader(child)) {
-    enter_name(s);
+    reach(s, Where::menu);
     pid = harness::find_in_session(s.pid(), "servisy").value_or(-1);
     if (pid < 0) throw std::runtime_error("no servisy under the job leader");
   }
@@ -184,8 +183,8 @@ TEST(KeypadMode, IsLeftAtAStopAndAskedForAgainOnTheResume) {
   s.clear_raw();
   kill(-pid, SIGCONT);
   await(s, "the terminal taken again",
-        [&] { return harness::proc_state(pid) != 'T' && (s.slave_modes().c_lflag & ICANON) == 0; });
-  EXPECT_TRUE(raw_has(s, kXtermKeypadOn)) << visible(s.raw());
+        [&] { return harness::proc_state(pid) != 'T' && harness::in_key_mode(s); });
+  await_bytes(s, kXtermKeypadOn);
   // st's Delete in keypad mode, a wrong choice; its second code answers.
   s.send(e + "[3~");
   await_text(s, texts::kChoiceError);
@@ -239,9 +238,9 @@ servisy-long|xterm with a long keypad string, smkx=\E[?1;2;3;4;5;6;7;8;9;10;11;1
     Child child = with_term(c.term);
     child.env.push_back({"TERMINFO", own.dir});
     if (!c.script.empty()) child.argv = {"/bin/sh", "-c", c.script, SERVISY_BINARY};
-    Terminal s(child);
+    Session s(child);
     if (c.script.find("printf") == std::string::npos) {  // else the pipe chooses
-      reach_menu_by_keys(s);
+      reach(s, Where::menu);
       s.send("5");
     }
     expect_exit_code(s.wait_exit(), 0);

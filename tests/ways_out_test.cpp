@@ -5,36 +5,20 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <optional>
-#include <random>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "expect.h"
-#include "faketime.h"
-#include "generator_model.h"
 #include "proc.h"
-#include "pty_terminal.h"
-#include "run_piped.h"
 #include "session.h"
-#include "texts.h"
-#include "waiting.h"
-#include "robustness.h"
 
 namespace {
 
-using namespace robustness;
 
 // Every way out, in the terminal.
 struct WayOut {
@@ -61,15 +45,15 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
   const WayOut& c = GetParam();
   rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would leave a core file behind
-  Child child = servisy_at(texts::kFrozenClock);
+  Child child = on_clock();
   if (c.under_script) child.argv = {"/bin/sh", "-c", std::string("trap '' HUP; ") + SERVISY_BINARY + "; exit $?"};
   if (c.as_pid1) {
     if (std::system("unshare --pid --fork --kill-child true 2>/dev/null") != 0)
       GTEST_SKIP() << "no PID namespace to be had here (unshare needs root or user namespaces)";
     child.argv = {"unshare", "--pid", "--fork", "--kill-child", SERVISY_BINARY};
   }
-  Terminal s(child);
-  go_to(s, c.where);
+  Session s(child);
+  reach(s, c.where);
   if (HasFatalFailure()) return;
 
   if (c.how == WayOut::hang_up) {
@@ -106,7 +90,7 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
   }
   // In the name line the terminal itself echoes Ctrl-C as "^C", which may
   // come after the program's last bytes.
-  expect_terminal_given_back(s, c.where == Where::name_line);
+  expect_terminal_given_back(s, c.where == Where::name_prompt);
 }
 
 // PID 1 with pipes on both sides (a container started without -t): no
@@ -116,7 +100,7 @@ TEST(WaysOutAsPid1, PipedBothWaysSigtermStillEndsIt) {
   if (std::system("unshare --pid --fork --kill-child true 2>/dev/null") != 0)
     GTEST_SKIP() << "no PID namespace to be had here (unshare needs root or user namespaces)";
   // the name, then an input that stays open, so that it waits at the menu
-  Terminal s(harness::shell(std::string("(echo Ivan; exec sleep 1000) | { unshare --pid --fork --kill-child ") +
+  Session s(harness::shell(std::string("(echo Ivan; exec sleep 1000) | { unshare --pid --fork --kill-child ") +
                             SERVISY_BINARY + " >/dev/null; echo status=$?; }"));
   std::optional<pid_t> pid;
   await(s, "servisy waiting at the menu", [&] {
@@ -145,8 +129,8 @@ TEST(WaysOutBehindCtrlS, TheEndingSignalsStillEndItAndGiveTheTerminalBack) {
   setrlimit(RLIMIT_CORE, &no_core);
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, 32}) {
     SCOPED_TRACE(strsignal(sig));
-    Terminal s(servisy_at(texts::kFrozenClock));
-    go_to(s, Where::timer);
+    Session s;
+    reach(s, Where::countdown);
     if (HasFatalFailure()) return;
     s.send("\x13");  // Ctrl-S: the terminal takes no more output
     await(s, "a tick waiting to go out", [&] { return waiting_to_write(s.pid()); });
@@ -164,32 +148,32 @@ std::vector<WayOut> ways_out() {
   std::vector<WayOut> rows = {
       WayOut{"Entry5", Where::menu, WayOut::key, "5", 0},
       WayOut{"CtrlCAtMenu", Where::menu, WayOut::key, "\x03", SIGINT},
-      WayOut{"CtrlCInNameLine", Where::name_line, WayOut::key, "\x03", SIGINT},
+      WayOut{"CtrlCInNameLine", Where::name_prompt, WayOut::key, "\x03", SIGINT},
       WayOut{"CtrlCInGuessing", Where::guessing, WayOut::key, "\x03", SIGINT},
-      WayOut{"CtrlCInTimer", Where::timer, WayOut::key, "\x03", SIGINT},
+      WayOut{"CtrlCInTimer", Where::countdown, WayOut::key, "\x03", SIGINT},
       // Ctrl-D on an empty line is the end of input.
-      WayOut{"CtrlDInNameLine", Where::name_line, WayOut::key, "\x04", 0},
+      WayOut{"CtrlDInNameLine", Where::name_prompt, WayOut::key, "\x04", 0},
       WayOut{"SigtermAtMenu", Where::menu, WayOut::signal, "", SIGTERM},
-      WayOut{"SigtermInTimer", Where::timer, WayOut::signal, "", SIGTERM},
+      WayOut{"SigtermInTimer", Where::countdown, WayOut::signal, "", SIGTERM},
       WayOut{"SighupAtMenu", Where::menu, WayOut::signal, "", SIGHUP},
-      WayOut{"SighupInTimer", Where::timer, WayOut::signal, "", SIGHUP},
+      WayOut{"SighupInTimer", Where::countdown, WayOut::signal, "", SIGHUP},
       WayOut{"SigquitAtMenu", Where::menu, WayOut::signal, "", SIGQUIT},
-      WayOut{"SigquitInTimer", Where::timer, WayOut::signal, "", SIGQUIT},
+      WayOut{"SigquitInTimer", Where::countdown, WayOut::signal, "", SIGQUIT},
       // A crash: the terminal back, then death by the signal itself.
       WayOut{"SigsegvAtMenu", Where::menu, WayOut::signal, "", SIGSEGV},
-      WayOut{"SigsegvInTimer", Where::timer, WayOut::signal, "", SIGSEGV},
+      WayOut{"SigsegvInTimer", Where::countdown, WayOut::signal, "", SIGSEGV},
       WayOut{"SigbusAtMenu", Where::menu, WayOut::signal, "", SIGBUS},
-      WayOut{"SigbusInTimer", Where::timer, WayOut::signal, "", SIGBUS},
+      WayOut{"SigbusInTimer", Where::countdown, WayOut::signal, "", SIGBUS},
       WayOut{"SigfpeAtMenu", Where::menu, WayOut::signal, "", SIGFPE},
-      WayOut{"SigfpeInTimer", Where::timer, WayOut::signal, "", SIGFPE},
+      WayOut{"SigfpeInTimer", Where::countdown, WayOut::signal, "", SIGFPE},
       WayOut{"SigillAtMenu", Where::menu, WayOut::signal, "", SIGILL},
-      WayOut{"SigillInTimer", Where::timer, WayOut::signal, "", SIGILL},
+      WayOut{"SigillInTimer", Where::countdown, WayOut::signal, "", SIGILL},
       WayOut{"SigabrtAtMenu", Where::menu, WayOut::signal, "", SIGABRT},
-      WayOut{"SigabrtInTimer", Where::timer, WayOut::signal, "", SIGABRT},
+      WayOut{"SigabrtInTimer", Where::countdown, WayOut::signal, "", SIGABRT},
       WayOut{"TerminalClosedAtMenu", Where::menu, WayOut::hang_up, "", 0},
-      WayOut{"TerminalClosedInTimer", Where::timer, WayOut::hang_up, "", 0},
+      WayOut{"TerminalClosedInTimer", Where::countdown, WayOut::hang_up, "", 0},
       WayOut{"TerminalClosedUnderScriptAtMenu", Where::menu, WayOut::hang_up, "", 0, true},
-      WayOut{"TerminalClosedUnderScriptInTimer", Where::timer, WayOut::hang_up, "", 0, true},
+      WayOut{"TerminalClosedUnderScriptInTimer", Where::countdown, WayOut::hang_up, "", 0, true},
   };
   // Signals nobody expects here, whose default action also ends a program.
   const std::pair<const char*, int> unexpected[] = {
@@ -210,14 +194,14 @@ std::vector<WayOut> ways_out() {
   };
   for (const auto& [name, sig] : unexpected) {
     add(std::string(name) + "AtMenu", Where::menu, WayOut::signal, "", sig, false);
-    add(std::string(name) + "InTimer", Where::timer, WayOut::signal, "", sig, false);
+    add(std::string(name) + "InTimer", Where::countdown, WayOut::signal, "", sig, false);
   }
   add("SigtermAsPid1AtMenu", Where::menu, WayOut::signal, "", SIGTERM, true);
-  add("SigtermAsPid1InTimer", Where::timer, WayOut::signal, "", SIGTERM, true);
+  add("SigtermAsPid1InTimer", Where::countdown, WayOut::signal, "", SIGTERM, true);
   add("SighupAsPid1AtMenu", Where::menu, WayOut::signal, "", SIGHUP, true);
-  add("Sigusr1AsPid1InTimer", Where::timer, WayOut::signal, "", SIGUSR1, true);
+  add("Sigusr1AsPid1InTimer", Where::countdown, WayOut::signal, "", SIGUSR1, true);
   add("CtrlCAsPid1AtMenu", Where::menu, WayOut::key, "\x03", SIGINT, true);
-  add("CtrlCAsPid1InTimer", Where::timer, WayOut::key, "\x03", SIGINT, true);
+  add("CtrlCAsPid1InTimer", Where::countdown, WayOut::key, "\x03", SIGINT, true);
   return rows;
 }
 

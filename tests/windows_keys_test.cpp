@@ -1,15 +1,14 @@
 // The Windows console's key events, turned into bytes and read by the
 // console's own decoder: each key must give the PC's codes that the same
-// key gives on a terminal. And the width table the Windows build carries,
-// against the C library's.
+// key gives on a terminal.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "console/pc/keys.h"
-#include "console/pc/utf8.h"
 #include "console/windows/key_bytes.h"
+#include "tests/decode_all.h"
 
 namespace servisy {
 namespace {
@@ -17,16 +16,10 @@ namespace {
 using Codes = std::vector<int>;
 
 // The codes the console reads for these bytes, all arrived at once.
-Codes decoded(std::string bytes) {
-  Codes codes;
-  while (!bytes.empty()) {
-    KeyDecode d = decode_key(bytes, false, true);
-    if (d.need_more) d = decode_key(bytes, true, true);
-    if (d.used == 0) break;
-    for (int i = 0; i < d.count; ++i) codes.push_back(d.codes[i]);
-    bytes.erase(0, d.used);
-  }
-  return codes;
+Codes decoded(std::string_view bytes) {
+  Decoded d = decode_all(bytes, false, true);
+  EXPECT_TRUE(d.well_formed);
+  return d.codes;
 }
 
 std::string bytes_of(const std::vector<KeyEvent>& events) {
@@ -129,19 +122,6 @@ TEST(WindowsKeys, CharactersComeAsUtf8WholeAcrossSurrogatePairs) {
       EXPECT_EQ(decode_key(bytes, false, true).used, bytes.size()) << bytes << ": one key";
     }
   }
-}
-
-TEST(Utf8, AppendIsTheInverseOfDecode) {
-  for (char32_t c : {U'\x7f', U'\x80', U'\x7ff', U'\x800', U'\xd7ff', U'\xe000', U'\xfffd', U'\x10000', U'\x10ffff'}) {
-    std::string bytes;
-    utf8_append(bytes, c);
-    ASSERT_EQ(utf8_char_at(bytes), bytes.size()) << std::hex << static_cast<unsigned>(c);
-    EXPECT_EQ(utf8_decode(bytes), c);
-  }
-  std::string none;
-  utf8_append(none, 0xd800);
-  utf8_append(none, 0x110000);
-  EXPECT_EQ(none, "") << "a surrogate, a value past U+10FFFF";
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "expect.h"
@@ -18,14 +17,6 @@
 #include "texts.h"
 
 namespace {
-
-// The program under wine, in the tests' own prefix (made by the
-// windows_prefix fixture), on the tests' frozen clock.
-harness::Child under_wine(std::vector<std::pair<std::string, std::string>> env = {},
-                          const std::string& clock = texts::kFrozenClock) {
-  env.insert(env.begin(), {{"WINEPREFIX", WINE_PREFIX}, {"WINEDEBUG", "-all"}, {"LANG", "C.UTF-8"}});
-  return {.argv = {WINE_LOADER, WINDOWS_EXE}, .env = std::move(env), .faketime = clock};
-}
 
 class WindowsPiped : public ::testing::TestWithParam<PipedCase> {};
 
@@ -58,11 +49,6 @@ std::string state(harness::Terminal& s) {
 // The screen at a step, as a person sees it: what the rows say.
 bool shows(harness::Terminal& s, const std::string& text) { return s.screen_text().find(text) != std::string::npos; }
 
-void await_shown(harness::Terminal& s, const std::string& text) {
-  ASSERT_TRUE(s.wait_until([&] { return shows(s, text); })) << "no \"" << text << "\" on the screen:\n"
-                                                             << state(s);
-}
-
 // The screen as a person sees it: each row's text, then its colours, a
 // character a cell: for a character '.' in the terminal's own colours,
 // else its foreground's palette index as a letter, upper case when it
@@ -90,34 +76,35 @@ std::vector<std::string> seen(const harness::Terminal& s) {
   return rows;
 }
 
+// Under wine the program is no Linux process whose reads /proc shows, so
+// reach() cannot see where it waits: these places are the screen's alone.
+
 // The text shown and the cursor right after it, where the program reads
 // next: the screen settled (wine's console may draw the text before it
 // moves the cursor).
 void await_cursor_after(harness::Terminal& s, const std::string& text) {
-  ASSERT_TRUE(s.wait_until([&] {
+  await(s, "the cursor after \"" + text + "\"", [&] {
     harness::Pos c = s.cursor();
     std::string row = s.row(c.row);
     int columns = 0;  // the row's characters, a cell each here
     for (char b : row) columns += (static_cast<unsigned char>(b) & 0xc0) != 0x80;
     return row.ends_with(text) && c.col == columns + 1;
-  })) << "the cursor not after \"" << text << "\":\n"
-      << state(s);
+  });
 }
 
 // The menu drawn and the cursor under it, where a choice is typed.
-void await_menu(harness::Terminal& s) {
-  ASSERT_TRUE(s.wait_until([&] {
+void await_menu_drawn(harness::Terminal& s) {
+  await(s, "the menu drawn", [&] {
     harness::Pos c = s.cursor();
     return c.row > 1 && c.col == 1 && s.row(c.row - 1) == texts::kBottomRule;
-  })) << "no menu:\n"
-      << state(s);
+  });
 }
 
 // Ivan at the menu.
 void to_the_menu(harness::Terminal& s) {
   await_cursor_after(s, texts::kNamePrompt);
   s.send("Ivan\r");
-  await_menu(s);
+  await_menu_drawn(s);
 }
 
 // Keys reach the program as ReadConsoleInputW's events: a Cyrillic name
@@ -130,31 +117,31 @@ TEST(WindowsTerminal, AWholeSessionShowsWhatLinuxShows) {
   auto play = [](harness::Terminal& s) {
     await_cursor_after(s, texts::kNamePrompt);
     s.send(std::string(kName) + "н\x7f\r");
-    await_menu(s);
+    await_menu_drawn(s);
     std::vector<std::string> menu = seen(s);
     s.send("4");
-    await_shown(s, texts::kPriceAsk);
+    await_text(s, texts::kPriceAsk);
     await_cursor_after(s, "->");
     s.send("2.5\r");
-    await_shown(s, texts::kAmountAsk);
+    await_text(s, texts::kAmountAsk);
     await_cursor_after(s, "->");
     s.send("40\r");
     await_cursor_after(s, texts::kCalcLeave);
     std::vector<std::string> cost = seen(s);
     s.send("\r");
-    await_shown(s, texts::kContinue);
+    await_text(s, texts::kContinue);
     s.send(" ");
-    await_menu(s);
+    await_menu_drawn(s);
     s.send("3");
-    await_shown(s, texts::tick(1));
+    await_text(s, texts::tick(1));
     s.send("x");
-    await_shown(s, texts::kReveal);
+    await_text(s, texts::kReveal);
     await_cursor_after(s, texts::kLeave);
     std::vector<std::string> joke = seen(s);
     return std::vector<std::vector<std::string>>{menu, cost, joke};
   };
-  harness::Terminal on_linux(harness::Child{.faketime = texts::kFrozenClock});
-  harness::Terminal on_wine(under_wine());
+  Session on_linux;
+  Session on_wine(under_wine());
   std::vector<std::vector<std::string>> linux_screens = play(on_linux);
   std::vector<std::vector<std::string>> wine_screens = play(on_wine);
   EXPECT_TRUE(wine_screens[0][2].starts_with("Privetstvuy " + std::string(kName) + "!Vam dostupni"))
@@ -181,14 +168,14 @@ TEST(WindowsTerminal, AShortWindowKeepsTheCursorsRowInSight) {
     s.send("4");
     await_cursor_after(s, "->");
     s.send("2.5\r");
-    await_shown(s, texts::kAmountAsk);
+    await_text(s, texts::kAmountAsk);
     s.send("40\r");
     await_cursor_after(s, texts::kCalcLeave);
   };
-  harness::Terminal on_linux(harness::Child{.faketime = texts::kFrozenClock});
+  Session on_linux;
   to_the_cost(on_linux);
   ASSERT_GT(on_linux.cursor().row, 18) << "the case needs the cursor below a window of 18 rows";
-  harness::Terminal on_wine(under_wine(), harness::Terminal::kCols, 18);
+  Session on_wine(under_wine(), Terminal::kCols, 18);
   to_the_cost(on_wine);
 }
 
@@ -196,13 +183,13 @@ TEST(WindowsTerminal, AShortWindowKeepsTheCursorsRowInSight) {
 // unit): its two cells show U+FFFD, never the private-use character its
 // low 16 bits would name.
 TEST(WindowsTerminal, ACharacterBeyondTheCellsShowsAsTheReplacement) {
-  harness::Terminal s(under_wine());
+  Session s(under_wine());
   await_cursor_after(s, texts::kNamePrompt);
   s.send("a\U0001F600b");
   const std::string shown = texts::kNamePrompt + "a\uFFFD\uFFFDb";
-  EXPECT_TRUE(s.wait_row(1, shown)) << state(s);
+  await_row(s, 1, shown);
   s.send("\r");
-  await_menu(s);
+  await_menu_drawn(s);
   EXPECT_TRUE(s.row(3).starts_with("Privetstvuy a\uFFFD\uFFFDb!")) << state(s);
 }
 
@@ -213,7 +200,7 @@ TEST(WindowsTerminal, ACharacterBeyondTheCellsShowsAsTheReplacement) {
 TEST(WindowsTerminal, CtrlZOnAnEmptyLineEndsTheInput) {
   harness::Child wine = under_wine();
   wine.argv.insert(wine.argv.begin(), {"/bin/sh", "-c", "stty susp undef && exec \"$0\" \"$@\""});
-  harness::Terminal s(wine);
+  Session s(wine);
   await_cursor_after(s, texts::kNamePrompt);
   s.send("\x1a");
   std::optional<int> status = s.wait_exit();
@@ -229,28 +216,28 @@ TEST(WindowsTerminal, TheNextProgramInTheConsoleReadsLinesAgain) {
   std::replace(exe.begin(), exe.end(), '/', '\\');
   harness::Child cmd = under_wine();
   cmd.argv = {WINE_LOADER, "cmd", "/c", exe + " & set /p X=next: & echo got[%X%]"};
-  harness::Terminal s(cmd);
+  Session s(cmd);
   to_the_menu(s);
   s.send("5");
-  await_shown(s, "next:");
+  await_text(s, "next:");
   s.send("abx\x7f" "c\r");
-  await_shown(s, "got[abc]");
+  await_text(s, "got[abc]");
   EXPECT_NE(s.screen_text().find("next: abc"), std::string::npos) << "the line echoed:\n" << state(s);
 }
 
 TEST(WindowsTerminal, TheBellRings) {
-  harness::Terminal on_linux(harness::Child{.faketime = texts::kFrozenClock});
-  harness::Terminal on_wine(under_wine());
+  Session on_linux;
+  Session on_wine(under_wine());
   for (harness::Terminal* s : {&on_linux, &on_wine}) {
     to_the_menu(*s);
     s->send("x");
-    await_shown(*s, texts::kContinue);
-    EXPECT_TRUE(s->wait_until([&] { return s->bells() >= 4; })) << s->bells() << " bells";
+    await_text(*s, texts::kContinue);
+    await(*s, "four bells", [&] { return s->bells() >= 4; });
   }
   // and no more: the next key brings the menu back without one
   for (harness::Terminal* s : {&on_linux, &on_wine}) {
     s->send(" ");
-    await_menu(*s);
+    await_menu_drawn(*s);
     EXPECT_EQ(s->bells(), 4);
   }
 }
@@ -258,17 +245,16 @@ TEST(WindowsTerminal, TheBellRings) {
 // The PC blinks the win's text; a Windows console has no blinking
 // attribute, so the program draws it and blanks it in turn.
 TEST(WindowsTerminal, TheWinBlinks) {
-  harness::Terminal s(under_wine());
+  Session s(under_wine());
   to_the_menu(s);
   s.send("1");
   await_cursor_after(s, "->");
   s.send(std::to_string(model::hidden_number(model::kBaseTime)) + "\r");
-  await_shown(s, texts::kGuessWon);
+  await_text(s, texts::kGuessWon);
   int row = find_row(s, texts::kGuessWon);
   for (const char* phase : {"blanked", "lit", "blanked again"}) {
     bool lit = std::string_view(phase) == "lit";
-    EXPECT_TRUE(s.wait_until([&] { return s.row(row) == (lit ? texts::kGuessWon : ""); })) << phase << ":\n"
-                                                                                       << s.screen_text();
+    await(s, std::string("the win ") + phase, [&] { return s.row(row) == (lit ? texts::kGuessWon : ""); });
   }
   EXPECT_EQ(s.cell(row, 2).fg, harness::palette(1)) << "red";
   EXPECT_TRUE(shows(s, texts::kGuessClosing)) << "the closing does not blink";
@@ -295,12 +281,12 @@ TEST(WindowsTerminal, EveryWayOutGivesTheConsoleBack) {
   };
   for (const WayOut& way : ways) {
     SCOPED_TRACE(way.name);
-    harness::Terminal s(under_wine());
+    Session s(under_wine());
     to_the_menu(s);
     if (way.in_countdown) {
       s.send("3");
-      await_shown(s, texts::tick(1));
-      EXPECT_TRUE(s.wait_until([&] { return !s.cursor_visible(); })) << "the countdown hides the cursor";
+      await_text(s, texts::tick(1));
+      await(s, "the countdown's hidden cursor", [&] { return !s.cursor_visible(); });
     }
     if (way.keys.empty()) s.close_master();
     else s.send(way.keys);

@@ -2,23 +2,17 @@
 // the screen scrolls at the bottom row, as the PC's did.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "expect.h"
-#include "proc.h"
 #include "pty_terminal.h"
-#include "run_piped.h"
 #include "session.h"
 #include "texts.h"
-#include "waiting.h"
-#include "keyboard.h"
 
 namespace {
 
-using namespace keyboard;
+using texts::greeting;
+using texts::kNamePrompt;
 
 // ---------------------------------------------------------------------------
 // The cursor wraps right after column 80, as the PC's did.
@@ -28,7 +22,7 @@ const std::string kName35(35, 'N');
 
 TEST(Wrap, AGreetingOfEightyCharactersLeavesTheRowBelowBlank) {
   ASSERT_EQ(greeting(kName35).size(), 80u);
-  Terminal s(in_locale(kPlainC));
+  Session s(in_locale(kPlainC));
   await_key_mode(s);
   s.send(kName35 + "\r");
   await_text(s, texts::kBottomRule);
@@ -51,7 +45,7 @@ class WrapByWidth : public testing::TestWithParam<WidthCase> {};
 TEST_P(WrapByWidth, TheConsoleWrapsInAnyTerminalAtLeastEightyWide) {
   Child c = in_locale(kPlainC);
   c.argv = {"/bin/sh", "-c", "stty cols " + std::to_string(GetParam().columns) + " && exec \"$0\"", SERVISY_BINARY};
-  Terminal s(c);
+  Session s(c);
   await_key_mode(s);
   s.send(kName35 + "\r");
   await_text(s, texts::kBottomRule);
@@ -70,7 +64,7 @@ TEST(WrapFollowsResize, WideningAndNarrowingTheWindow) {
   };
   for (const Case& c : {Case{40, 120, true}, Case{120, 60, false}}) {
     SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to) + " columns");
-    Terminal s(in_locale(kPlainC), c.from);
+    Session s(in_locale(kPlainC), c.from);
     await_key_mode(s);
     s.resize(c.to);
     s.send(kName35 + "\r");
@@ -93,23 +87,6 @@ INSTANTIATE_TEST_SUITE_P(Columns, WrapByWidth, testing::Values(WidthCase{80, tru
                            return std::to_string(p.param.columns);
                          });
 
-// Keys typed at a terminal with the output going to a pipe (servisy | tee
-// log): what comes out is the line as edited, erasures and all, so that
-// the terminal behind the pipe shows what was read.
-TEST(PipedOutput, ShowsTheLinesAsEdited) {
-  Child c = in_locale(kPlainC);
-  c.argv = {"/bin/sh", "-c", "\"$0\" | cat", SERVISY_BINARY};
-  Terminal s(c);
-  await_key_mode(s);
-  s.send("Ivax\x7fn\r4");
-  await_text(s, texts::kPriceAsk);
-  s.send("2.55\x7f 3\r");
-  await_text(s, "Stoimost':7.50");
-  EXPECT_EQ(find_row(s, kNamePrompt + "Ivan"), 1) << s.screen_text();
-  EXPECT_NE(find_row(s, "->2.5 3"), 0) << s.screen_text();
-  EXPECT_NE(find_row(s, greeting("Ivan")), 0) << s.screen_text();
-}
-
 // A tab stops every 8 columns up to column 80, as on the PC, whatever the
 // terminal's width: text after it wraps after column 80 and is erased from
 // where it stands.
@@ -117,7 +94,7 @@ TEST(Wrap, ATabNearColumnEightyStopsThereInAnyWidth) {
   const std::string name(55, 'a');  // after the prompt: to column 74
   for (int columns : {80, 100, 132}) {
     SCOPED_TRACE(std::to_string(columns) + " columns");
-    Terminal s(in_locale(kPlainC), columns);
+    Session s(in_locale(kPlainC), columns);
     await_key_mode(s);
     s.send(name + "\tXYZ");
     settle(s);
@@ -136,7 +113,7 @@ TEST(Wrap, ATabNearColumnEightyStopsThereInAnyWidth) {
 TEST(Wrap, AWideCharacterThatDoesNotFitInColumnEightyGoesWholeToTheNextRow) {
   std::string thirty;
   for (int i = 0; i < 30; ++i) thirty += "日";  // after the prompt: columns 20 to 79
-  Terminal s(in_locale(kUtf8));
+  Session s(in_locale(kUtf8));
   await_key_mode(s);
   s.send(thirty + "語");
   settle(s);
@@ -151,8 +128,8 @@ TEST(Wrap, AWideCharacterThatDoesNotFitInColumnEightyGoesWholeToTheNextRow) {
 }
 
 TEST(Wrap, AKeyEchoedInColumnEightyTakesTheCursorToTheNextRow) {
-  Terminal s(in_locale(kPlainC));
-  reach_guessing(s);
+  Session s(in_locale(kPlainC));
+  reach(s, Where::guessing);
   const std::string digits = std::string(77, '0') + "1";  // 78 keys after "->"
   s.send(digits);
   settle(s);
@@ -166,7 +143,7 @@ TEST(Wrap, AKeyEchoedInColumnEightyTakesTheCursorToTheNextRow) {
 }
 
 TEST(Wrap, AtTheBottomRowTheScreenScrolls) {
-  Terminal s(in_locale(kPlainC));
+  Session s(in_locale(kPlainC));
   await_key_mode(s);
   s.send("Ivan\r");
   // Wrong keys until the menu has scrolled the screen.

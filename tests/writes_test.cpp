@@ -1,23 +1,15 @@
 // One write of output between two waits: a screen never shows half drawn.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "expect.h"
 #include "proc.h"
 #include "pty_terminal.h"
-#include "run_piped.h"
 #include "session.h"
 #include "texts.h"
-#include "waiting.h"
-#include "keyboard.h"
 
 namespace {
 
-using namespace keyboard;
+using texts::greeting;
+using texts::kNamePrompt;
 
 // ---------------------------------------------------------------------------
 // One write between two waits.
@@ -28,8 +20,8 @@ long writes_so_far(const Terminal& s) {
 }
 
 TEST(Writes, OneShowingOfTheMenuIsOneWrite) {
-  Terminal s(in_locale(kPlainC));
-  reach_menu_by_keys(s);
+  Session s(in_locale(kPlainC));
+  reach(s, Where::menu);
   s.send("x");
   await_text(s, texts::kContinue);
   settle(s);
@@ -45,7 +37,7 @@ TEST(Writes, OneShowingOfTheMenuIsOneWrite) {
 bool sleeping(const Terminal& s) { return harness::sleep_requested(s.pid()).has_value(); }
 
 TEST(Writes, OneTickOfTheTimerIsOneWrite) {
-  Terminal s(in_locale(kPlainC));
+  Session s(in_locale(kPlainC));
   await_key_mode(s);
   s.send("Ivan\r3");
   await_tick(s, 0);

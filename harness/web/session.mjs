@@ -73,7 +73,8 @@ export async function waitForEnding(page, rows) {
   }, { polling: 'mutation', timeout: patience }, rows);
 }
 
-export async function waitForRow(page, text) {
+// Until some row, whichever, reads `text`.
+export async function waitForAnyRow(page, text) {
   await page.waitForFunction((row) => [...document.querySelectorAll('#screen .row')]
     .some((r) => r.textContent.trimEnd() === row), { polling: 'mutation', timeout: patience }, text);
 }

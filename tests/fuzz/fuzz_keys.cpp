@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/pc/keys.h"
+#include "tests/decode_all.h"
 
 namespace {
 
@@ -20,31 +21,9 @@ const servisy::KeyForm terminal_forms[] = {
 };
 
 std::vector<int> decode(const std::string& input, bool byte_by_byte, bool utf8, servisy::KeyForms forms) {
-  std::vector<int> codes;
-  std::string held;
-  auto drain = [&](bool quiet) {
-    while (!held.empty()) {
-      servisy::KeyDecode d = servisy::decode_key(held, quiet, utf8, forms);
-      if (d.need_more) {
-        if (quiet) __builtin_trap();
-        return;
-      }
-      if (d.used == 0 || d.used > held.size() || d.count < 0 || d.count > 2) __builtin_trap();
-      for (int i = 0; i < d.count; ++i) codes.push_back(d.codes[i]);
-      held.erase(0, d.used);
-    }
-  };
-  if (byte_by_byte) {
-    for (char c : input) {
-      held += c;
-      drain(false);
-    }
-  } else {
-    held = input;
-    drain(false);
-  }
-  drain(true);
-  return codes;
+  servisy::Decoded d = servisy::decode_all(input, byte_by_byte, utf8, forms);
+  if (!d.well_formed) __builtin_trap();
+  return d.codes;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include "console/platform.h"
+#include "harness/generator_model.h"
 
 namespace servisy {
 namespace {
@@ -15,7 +16,7 @@ long long monotonic_ns() { return still_ns; }
 
 void sleep_for(long long nanoseconds) { still_ns += nanoseconds; }
 
-std::time_t calendar_now() { return 1797933600; }  // 2026-12-22 10:00:00 UTC
+std::time_t calendar_now() { return model::kBaseTime; }  // the tests' moment
 
 bool local_time(std::time_t t, std::tm& local) { return gmtime_r(&t, &local) != nullptr; }
 

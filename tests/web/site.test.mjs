@@ -10,7 +10,7 @@ import { startBrowser } from '../../harness/web/browser.mjs';
 import { game21, hiddenNumber } from '../../harness/web/model.mjs';
 import { serveSite } from '../../harness/web/server.mjs';
 import {
-  cursorOf, icons, openSession, palette, screenRows, styleOf, toMenu, waitForEnding, waitForRow, waitForState,
+  cursorOf, icons, openSession, palette, screenRows, styleOf, toMenu, waitForEnding, waitForAnyRow, waitForState,
 } from '../../harness/web/session.mjs';
 import * as texts from '../../harness/web/texts.mjs';
 import { chromium, site, siteDir, withSession } from './fixture.mjs';
@@ -148,7 +148,7 @@ describe('the program in the page', { concurrency: 4 }, () => {
   it('the countdown ticks with the cursor hidden, and a key stops it', () => withSession({}, async (page) => {
     await toMenu(page);
     await page.keyboard.press('3');
-    await waitForRow(page, '0: 1');
+    await waitForAnyRow(page, '0: 1');
     // the next tick may have come by now
     const rows = await screenRows(page);
     assert.deepEqual(rows.slice(0, 3), ['', texts.warning, texts.instruction]);
@@ -367,7 +367,7 @@ describe('the program in the page', { concurrency: 4 }, () => {
   it('one wrong key on a full screen tells only its own rows', () => withSession({}, async (page) => {
     assert.deepEqual(await said(page), [texts.namePrompt]);
     await page.keyboard.type('I');
-    await waitForRow(page, `${texts.namePrompt}I`);
+    await waitForAnyRow(page, `${texts.namePrompt}I`);
     await page.keyboard.type('van');
     await page.keyboard.press('Enter');
     await waitForEnding(page, texts.menuRows);
@@ -507,16 +507,16 @@ describe('text that input methods and keyboards insert', () => {
         await backspace(step.erase);
         await page.keyboard.sendCharacter(step.text);
         if (step.typedCells) {  // shown whole before any is taken back
-          await waitForRow(page, texts.namePrompt + step.text);
+          await waitForAnyRow(page, texts.namePrompt + step.text);
           assert.equal((await cursorOf(page)).column, prompt + step.typedCells);
         }
         await backspace(step.back);
         await page.keyboard.sendCharacter('X');
-        await waitForRow(page, texts.namePrompt + step.shown);
+        await waitForAnyRow(page, texts.namePrompt + step.shown);
         assert.equal((await cursorOf(page)).column, prompt + step.cells, step.text);
       }
       await page.keyboard.press('Enter');
-      await waitForRow(page, texts.greeting('a🇷🇺X'));
+      await waitForAnyRow(page, texts.greeting('a🇷🇺X'));
     }));
 
   it('text an input method composes counts once committed, with no tap first', () =>
@@ -527,7 +527,7 @@ describe('text that input methods and keyboards insert', () => {
         await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
       }
       await cdp.send('Input.insertText', { text: 'Ivan' });
-      await waitForRow(page, texts.namePrompt + 'Ivan');
+      await waitForAnyRow(page, texts.namePrompt + 'Ivan');
       await page.keyboard.press('Enter');
       await waitForEnding(page, texts.menuRows);
       assert.equal((await screenRows(page))[2], texts.greeting('Ivan'));
@@ -558,7 +558,7 @@ describe('text that input methods and keyboards insert', () => {
       await page.touchscreen.tap(...bar);  // beside the screen, not on it
       assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
       await page.keyboard.sendCharacter('I');
-      await waitForRow(page, texts.namePrompt + 'I');
+      await waitForAnyRow(page, texts.namePrompt + 'I');
       assert.equal(await page.$eval('#hint', (h) => h.hidden), true);
     }));
 
@@ -582,7 +582,7 @@ describe('text that input methods and keyboards insert', () => {
       await page.waitForFunction(() => document.fullscreenElement !== null && document.activeElement.id === 'keys',
         { polling: 100, timeout: 60_000 });
       await page.keyboard.type('Ivan');
-      await waitForRow(page, texts.namePrompt + 'Ivan');
+      await waitForAnyRow(page, texts.namePrompt + 'Ivan');
       await page.evaluate(() => document.exitFullscreen());
     }));
 
@@ -592,7 +592,7 @@ describe('text that input methods and keyboards insert', () => {
       await page.click('#screen');
       assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
       await page.keyboard.sendCharacter('Жора');  // as an on-screen keyboard inserts text
-      await waitForRow(page, texts.namePrompt + 'Жора');
+      await waitForAnyRow(page, texts.namePrompt + 'Жора');
       await page.keyboard.sendCharacter('\n');
       await waitForEnding(page, [texts.greeting('Жора'), texts.frozenDate, ...texts.menuRows]);
     }));
@@ -615,7 +615,7 @@ describe('a tab in the background', () => {
           .observe(row, { childList: true, subtree: true, characterData: true });
       });
       await page.keyboard.press('3');
-      await waitForRow(page, '0: 1');
+      await waitForAnyRow(page, '0: 1');
       const front = await throttled.browser.newPage();
       await front.bringToFront();
       assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');

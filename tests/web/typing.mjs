@@ -4,7 +4,7 @@
 // swiped, corrected and deleted through the field's text.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { composedOf, cursorOf, screenRows, toMenu, waitForEnding, waitForRow, waitForState } from '../../harness/web/session.mjs';
+import { composedOf, cursorOf, screenRows, toMenu, waitForEnding, waitForAnyRow, waitForState } from '../../harness/web/session.mjs';
 import * as texts from '../../harness/web/texts.mjs';
 import { withSession } from './fixture.mjs';
 
@@ -142,7 +142,7 @@ describe('the keyboard is a text field to input methods and phone keyboards', ()
       const echo = (await screenRows(page))[row - 1];
       const cdp = await page.createCDPSession();
       await swipe('3')({ cdp, page });
-      await waitForRow(page, `${echo}3`);
+      await waitForAnyRow(page, `${echo}3`);
       assert.equal((await cursorOf(page)).column, column + 1);
       await cdp.detach();
     }));
