@@ -110,9 +110,7 @@ TEST(Ticks, TakeFourSystemCallsEach) {
   std::string script = "exec strace -f -qq -o '" + log + "' \"$0\"";
   Terminal s(Child{.argv = {"/bin/sh", "-c", script, SERVISY_BINARY},
                    .env = {{"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}}});
-  ASSERT_NO_FATAL_FAILURE(reach_name_prompt(s));
-  s.send("Ivan\r");
-  ASSERT_NO_FATAL_FAILURE(reach_menu(s));
+  reach(s, Where::menu);
   s.send("3");
   await_text(s, texts::tick(3));
   s.send("x");
@@ -120,9 +118,9 @@ TEST(Ticks, TakeFourSystemCallsEach) {
   s.send(" ");
   await_text(s, texts::kContinue);
   s.send(" ");
-  ASSERT_NO_FATAL_FAILURE(reach_menu(s));
+  reach(s, Where::menu);
   s.send("5");
-  expect_exit_code(s.wait_exit(kWait), 0);
+  expect_exit_code(s.wait_exit(), 0);
 
   std::ifstream in(log);
   std::vector<std::string> calls;
