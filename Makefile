@@ -119,7 +119,7 @@ screenshot: test-tree
 # The README's picture of the page, docs/web.png, from the site as built.
 web-screenshot: test-tree web
 	cmake --build --preset test -j $(JOBS) --target servisy_web_facts
-	node tools/web_screenshot.mjs docs/web.png
+	SERVISY_SITE=$(WEB_DIR)/site SERVISY_WEB_FACTS=$(TEST_DIR)/web_facts.json node tools/web_screenshot.mjs docs/web.png
 
 clean:
 	rm -rf $(shell sed -n 's|.*"binaryDir": "\$${sourceDir}/\([^"]*\)".*|\1|p' CMakePresets.json)

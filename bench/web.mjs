@@ -8,15 +8,16 @@
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
+import { builtPath } from '../harness/web/builds.mjs';
 import { startBrowser } from '../harness/web/browser.mjs';
 import { emptyPath, serveSite } from '../harness/web/server.mjs';
 import { hiddenNumber } from '../harness/web/model.mjs';
 import { openSession, toMenu, waitForState } from '../harness/web/session.mjs';
 import { guessClosing, guessLine1, namePrompt } from '../harness/web/texts.mjs';
 
-const siteDir = process.env.SERVISY_SITE ?? fileURLToPath(new URL('../build-web/site', import.meta.url));
+const siteDir = builtPath('SERVISY_SITE');
 const oneFile = join(siteDir, '..', 'servisy.html');
 const runs = Number(process.env.SERVISY_WEB_RUNS ?? 21);
 const sizeTarget = 200 * 1024;
@@ -153,7 +154,7 @@ try {
   await server.close();
 }
 
-console.log('\nThe site, build-web/site:\n');
+console.log(`\nThe site, ${siteDir}:\n`);
 console.log('| file | size | gzip -9 |\n| --- | --- | --- |');
 for (const f of size.files) console.log(`| ${f.name} | ${f.size} B | ${f.gzipped} B |`);
 console.log(`| all ${size.files.length} files | ${kB(size.size)} | ${kB(size.gzipped)} |`);

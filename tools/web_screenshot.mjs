@@ -3,13 +3,14 @@
 // the hidden number is known. Blink and the cursor are caught in their
 // shown phase.
 import { fileURLToPath } from 'node:url';
+import { builtPath } from '../harness/web/builds.mjs';
 import { startBrowser } from '../harness/web/browser.mjs';
 import { hiddenNumber } from '../harness/web/model.mjs';
 import { serveSite } from '../harness/web/server.mjs';
 import { openSession, toMenu, waitForState } from '../harness/web/session.mjs';
 import * as texts from '../harness/web/texts.mjs';
 
-const siteDir = fileURLToPath(new URL('../build-web/site', import.meta.url));
+const siteDir = builtPath('SERVISY_SITE');
 const out = process.argv[2] ?? fileURLToPath(new URL('../docs/web.png', import.meta.url));
 
 const site = await serveSite(siteDir);

@@ -1,10 +1,10 @@
 // What the terminal tests' headers (harness/texts.h, harness/generator_model.h)
 // say of the program, as harness/web_facts.cpp writes it at build time:
-// build-test/web_facts.json, or the file SERVISY_WEB_FACTS names.
+// web_facts.json in the test tree, which SERVISY_WEB_FACTS names.
 import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
+import { builtPath } from './builds.mjs';
 
-const path = process.env.SERVISY_WEB_FACTS ?? fileURLToPath(new URL('../../build-test/web_facts.json', import.meta.url));
+const path = builtPath('SERVISY_WEB_FACTS');
 let text;
 try {
   text = readFileSync(path, 'utf8');

@@ -1,13 +1,13 @@
 // What every suite of the site's tests shares: the site as built in
-// build-web/site served on 127.0.0.1, one headless Chromium, and a session
+// the built site (SERVISY_SITE) served on 127.0.0.1, one headless Chromium, and a session
 // of the program in a page of its own.
 import { after, before } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { builtPath } from '../../harness/web/builds.mjs';
 import { startBrowser } from '../../harness/web/browser.mjs';
 import { serveSite } from '../../harness/web/server.mjs';
 import { openSession } from '../../harness/web/session.mjs';
 
-export const siteDir = process.env.SERVISY_SITE ?? fileURLToPath(new URL('../../build-web/site', import.meta.url));
+export const siteDir = builtPath('SERVISY_SITE');
 
 // Set before the first test: the server (site.url) and the browser (chromium.browser).
 export let site;
