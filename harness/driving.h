@@ -112,9 +112,10 @@ inline void reach(Terminal& s, Where where) {
 
 // The name typed once its prompt waits for it; then the menu waits.
 inline void enter_name(Terminal& s, const std::string& name = "Ivan") {
-  reach(s, Where::name_prompt);
+  // Not reach(): the bench's floor reads the name as a line, never in key mode.
+  await(s, "the name prompt", [&] { return at_name_prompt(s); });
   s.send(name + "\r");
-  reach(s, Where::menu);
+  await(s, "the menu", [&] { return at_menu(s); });
 }
 
 }  // namespace harness
