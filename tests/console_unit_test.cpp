@@ -920,6 +920,26 @@ TEST(ScreenModel, ACellHoldsAWholeCluster) {
   model_write(v, "\ra\u0308", Flow::standard_output, 0x07, true, nothing);
   EXPECT_LE(v.clusters.size(), std::size_t{ScreenModel::columns * ScreenModel::rows});
   EXPECT_EQ(model_cluster(v, v.at(1, 1)), U"a\u0308");
+  // a screen full of clusters, each of its own marks, keeps each its own
+  // through the dropping
+  auto marked = [](int n) {  // two of the 112 combining marks after an o
+    return std::u32string{U'o', static_cast<char32_t>(0x300 + n % 112), static_cast<char32_t>(0x300 + n / 112)};
+  };
+  auto write = [&](ScreenModel& m, const std::u32string& text) {
+    std::string bytes;
+    for (char32_t c : text) utf8_append(bytes, c);
+    model_write(m, bytes, Flow::standard_output, 0x07, true, nothing);
+  };
+  ScreenModel w;
+  const int last = ScreenModel::columns * ScreenModel::rows - 1;  // the last cell would scroll
+  for (int n = 0; n < last; ++n) write(w, marked(n));
+  // written over and over at the start of the last row
+  for (int i = 1; i <= 3 * last; ++i) write(w, U"\r" + marked(i % 2));
+  const int over = last - ScreenModel::columns + 1;
+  for (int n = 0; n < last; ++n) {
+    const ScreenCell& cell = w.at(n % ScreenModel::columns + 1, n / ScreenModel::columns + 1);
+    ASSERT_EQ(model_cluster(w, cell), marked(n == over ? 1 : n)) << "cell " << n;
+  }
 }
 
 }  // namespace

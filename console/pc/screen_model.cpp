@@ -9,6 +9,7 @@ namespace servisy {
 namespace {
 
 // Appends a code point to a cell's cluster.
+static_assert(ScreenModel::columns * ScreenModel::rows < 0xffff, "a cell's number of its cluster fits its 16 bits");
 void add_to_cluster(ScreenModel& s, ScreenCell& cell, char32_t c) {
   if (cell.cluster == 0) {
     // Stale entries (their cells written over) are dropped when they pile up.
@@ -17,12 +18,12 @@ void add_to_cluster(ScreenModel& s, ScreenCell& cell, char32_t c) {
       for (ScreenCell& held : s.cells) {
         if (held.cluster == 0) continue;
         kept.push_back(std::move(s.clusters[held.cluster - 1]));
-        held.cluster = static_cast<std::uint32_t>(kept.size());
+        held.cluster = static_cast<std::uint16_t>(kept.size());
       }
       s.clusters = std::move(kept);
     }
     s.clusters.emplace_back();
-    cell.cluster = static_cast<std::uint32_t>(s.clusters.size());
+    cell.cluster = static_cast<std::uint16_t>(s.clusters.size());
   }
   s.clusters[cell.cluster - 1] += c;
 }

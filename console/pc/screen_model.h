@@ -22,9 +22,11 @@ struct ScreenCell {
   char32_t glyph = U' ';  // the cluster's first code point
   unsigned char attribute = 0x07;
   // the cluster's other code points, as the number of their entry in the
-  // model's `clusters` (from 1); 0 where there are none
-  std::uint32_t cluster = 0;
+  // model's `clusters` (from 1, at most one a cell); 0 where there are none
+  std::uint16_t cluster = 0;
 };
+// Each session writes its whole screen: 16 kB of its own, not 24.
+static_assert(sizeof(ScreenCell) == 8);
 
 struct ScreenModel {
   static constexpr int columns = 80;

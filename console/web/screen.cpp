@@ -1,6 +1,8 @@
 // The browser's screen: the console's model of the PC screen is the whole
 // of it. No bytes: at every wait the page gets the cells to draw.
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "console/platform.h"
@@ -8,9 +10,18 @@
 
 namespace servisy {
 
+namespace {
+
 // The page reads each cell as three 32-bit words: the glyph, the attribute
-// and where the rest of its cluster stands.
-static_assert(sizeof(ScreenCell) == 12 && offsetof(ScreenCell, attribute) == 4 && offsetof(ScreenCell, cluster) == 8);
+// and where the rest of its cluster stands in the clusters' rest.
+struct PageCell {
+  char32_t glyph;
+  std::uint32_t attribute;
+  std::uint32_t rest;
+};
+static_assert(sizeof(PageCell) == 12);
+
+}  // namespace
 
 // The page draws the cells.
 ScreenFacts screen_facts() {
@@ -21,15 +32,15 @@ ScreenFacts screen_facts() {
 
 bool screen_present(std::string_view, const ScreenShown& shown) {
   // the clusters' rest, one after another, for the page to read in place
-  static decltype(shown.model.cells) cells;
+  static std::array<PageCell, ScreenModel::columns * ScreenModel::rows> cells;
   static std::u32string rest;
   rest.clear();
-  cells = shown.model.cells;
-  for (ScreenCell& cell : cells) {
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const ScreenCell& cell = shown.model.cells[i];
+    cells[i] = {cell.glyph, cell.attribute, 0};
     if (cell.cluster == 0) continue;
-    std::u32string_view more = shown.model.clusters[cell.cluster - 1];
-    cell.cluster = static_cast<std::uint32_t>(rest.size() + 1);
-    rest += more;
+    cells[i].rest = static_cast<std::uint32_t>(rest.size() + 1);
+    rest += shown.model.clusters[cell.cluster - 1];
     rest += U'\0';
   }
   page_show(cells.data(), rest, shown.model.column, shown.model.row, shown.cursor_visible, shown.bells,
