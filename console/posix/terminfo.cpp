@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "console/posix/deep_stack.h"
 #include "console/posix/terminfo_keys.h"
 
 namespace servisy {
@@ -30,6 +31,9 @@ TerminalDescription read_terminal_description(const char* term) {
     description.keypad_off.clear();
   }
   del_curterm(entry);
+  // Its reading went deep (a 32 kB buffer on the stack), and would keep
+  // those pages written for the whole session.
+  give_back_stack_below_caller();
   return description;
 }
 
