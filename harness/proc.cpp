@@ -65,6 +65,16 @@ double proc_cpu_ms(pid_t pid) {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+std::optional<long> proc_stack_kb(pid_t pid) {
+  std::ifstream in(proc_path(pid, "smaps"));
+  bool in_stack = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(" [stack]") != std::string::npos) in_stack = true;
+    else if (in_stack && line.rfind("Rss:", 0) == 0) return std::stol(line.substr(4));
+  }
+  return std::nullopt;
+}
+
 std::optional<std::uint64_t> proc_write_calls(pid_t pid) {
   std::ifstream in(proc_path(pid, "io"));
   std::string name;

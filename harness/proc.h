@@ -23,6 +23,9 @@ std::string proc_comm(pid_t pid);
 // CPU time used so far, user and system, from the process's CPU clock
 // (nanoseconds, not clock ticks). Throws when there is no such process.
 double proc_cpu_ms(pid_t pid);
+// Resident kB of the main thread's stack (the [stack] of
+// /proc/<pid>/smaps); nullopt if unknown.
+std::optional<long> proc_stack_kb(pid_t pid);
 // Write system calls made so far (/proc/<pid>/io syscw); nullopt if unknown.
 std::optional<std::uint64_t> proc_write_calls(pid_t pid);
 

@@ -112,6 +112,22 @@ TEST(TerminalDescriptions, KeysAreReadAsTheEntrySaysInTheKeypadModeItAsksFor) {
   }
 }
 
+// Reading an entry goes deep into the stack (libtinfo's 32 kB buffer); the
+// pages it wrote are given back, or each player would keep them to the end.
+TEST(TerminalDescriptions, ReadingOneLeavesNoStackBehind) {
+  auto stack_at_menu = [](const char* term) {
+    Session s(with_term(term));
+    reach(s, Where::menu);
+    long kb = harness::proc_stack_kb(s.pid()).value_or(-1);
+    s.kill(SIGTERM);
+    expect_signal(s.wait_exit(), SIGTERM);
+    return kb;
+  };
+  const long none = stack_at_menu("dumb"), read = stack_at_menu("xterm-256color");
+  ASSERT_GT(none, 0);
+  EXPECT_LE(read, none + 8) << "kB of stack at the menu with the entry read; " << none << " kB with none";
+}
+
 // Every way out gives the keypad back, on the one restore path.
 TEST(KeypadMode, IsLeftOnEveryWayOut) {
   struct Case {
