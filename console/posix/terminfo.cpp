@@ -17,15 +17,10 @@ TerminalDescription read_terminal_description(const char* term) {
   int error = 0;
   if (setupterm(term, -1, &error) != 0) return description;  // not OK (curses.h has it 0)
   TERMINAL* entry = cur_term;
-  // The names are found in term.h's own list, not through tigetstr, which
-  // builds a table of every capability's name and keeps it (8 kB a session).
   auto capability = [](const char* name) -> const char* {
-    for (int i = 0; i < STRCOUNT; ++i) {
-      if (std::strcmp(strnames[i], name) != 0) continue;
-      const char* s = CUR Strings[i];
-      return s == reinterpret_cast<const char*>(-1) ? nullptr : s;  // -1: cancelled
-    }
-    return nullptr;
+    const char* s = tigetstr(name);
+    // null: not in the entry; -1: not a string capability
+    return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
   };
   description.keys = terminfo_key_forms(capability);
   description.keypad_on = plain_mode_string(capability("smkx"));

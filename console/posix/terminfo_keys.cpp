@@ -96,8 +96,8 @@ bool read_as_character(std::string_view form) {
 
 std::vector<KeyForm> terminfo_key_forms(const Capability& capability) {
   std::vector<KeyForm> forms;
-  // One allocation for the most there can be: a growing vector would leave
-  // its old blocks among the entry's, freed after, and cut up their pages.
+  // One allocation, before the first look-up (from which libtinfo keeps a
+  // table of the names): the entry's pages, freed after, are not cut up.
   forms.reserve(std::size(cursor_and_editing_keys) + function_keys);
   // The plain keys first: of two capabilities with the same bytes, the
   // decoder reads the first.
