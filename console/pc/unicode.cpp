@@ -1,6 +1,7 @@
 #include "console/pc/unicode.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace servisy {
@@ -9,6 +10,20 @@ namespace {
 constexpr std::uint32_t table[] = {
 #include "console/pc/unicode_ranges.inc"
 };
+
+// The entry of the last run that starts at or before c.
+constexpr std::uint32_t entry_of(char32_t c) {
+  const std::uint32_t key = static_cast<std::uint32_t>(c) << 10 | 0x3ff;
+  return *std::prev(std::upper_bound(std::begin(table), std::end(table), key));
+}
+
+// ASCII is most of what is written: its entries at hand, not searched for
+// through the whole table (which each glyph of a tick would find cold).
+constexpr auto ascii_entries = [] {
+  std::array<std::uint32_t, 0x80> entries{};
+  for (char32_t c = 0; c < 0x80; ++c) entries[c] = entry_of(c);
+  return entries;
+}();
 
 }  // namespace
 
@@ -20,9 +35,7 @@ std::uint32_t pack_properties(const CodePoint& p) {
 
 CodePoint code_point_of(char32_t c) {
   if (c > 0x10ffff) return {};
-  // the last run that starts at or before c
-  const std::uint32_t key = static_cast<std::uint32_t>(c) << 10 | 0x3ff;
-  const std::uint32_t entry = *std::prev(std::upper_bound(std::begin(table), std::end(table), key));
+  const std::uint32_t entry = c < ascii_entries.size() ? ascii_entries[c] : entry_of(c);
   return {static_cast<int>(entry & 3), static_cast<GraphemeBreak>(entry >> 2 & 15), (entry >> 6 & 1) != 0,
           static_cast<ConjunctBreak>(entry >> 7 & 3), (entry >> 9 & 1) != 0};
 }
