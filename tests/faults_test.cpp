@@ -4,6 +4,7 @@
 // Each one must leave the session whole and the terminal given back.
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -106,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The signals that give the terminal back are held around the write
 // without a call of their own.
 TEST(Ticks, TakeFourSystemCallsEach) {
-  const std::string log = testing::TempDir() + "ticks.strace";
+  // named for this test process: another tree's tests may run beside it
+  const std::string log = testing::TempDir() + "ticks." + std::to_string(getpid()) + ".strace";
   std::string script = "exec strace -f -qq -o '" + log + "' \"$0\"";
   Terminal s(Child{.argv = {"/bin/sh", "-c", script, SERVISY_BINARY},
                    .env = {{"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}}});
