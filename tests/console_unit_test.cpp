@@ -800,7 +800,7 @@ TEST(ScreenModel, ResetIsAFreshScreen) {
   model_reset(m);
   const ScreenModel fresh;
   EXPECT_TRUE(std::equal(m.cells.begin(), m.cells.end(), fresh.cells.begin(), [](const ScreenCell& a, const ScreenCell& b) {
-    return a.glyph == b.glyph && a.attribute == b.attribute && a.cluster == b.cluster;
+    return a.glyph == b.glyph && a.attribute == b.attribute && a.clustered == b.clustered;
   }));
   EXPECT_EQ(m.column, 1);
   EXPECT_EQ(m.row, 1);
@@ -940,6 +940,22 @@ TEST(ScreenModel, ACellHoldsAWholeCluster) {
     const ScreenCell& cell = w.at(n % ScreenModel::columns + 1, n / ScreenModel::columns + 1);
     ASSERT_EQ(model_cluster(w, cell), marked(n == over ? 1 : n)) << "cell " << n;
   }
+  // and each goes up a row with its cell as the screen scrolls
+  model_goto(w, 1, ScreenModel::rows);
+  model_line_feed(w);
+  for (int n = ScreenModel::columns; n < last; ++n) {
+    const int up = n - ScreenModel::columns;
+    const ScreenCell& cell = w.at(up % ScreenModel::columns + 1, up / ScreenModel::columns + 1);
+    ASSERT_EQ(model_cluster(w, cell), marked(n == over ? 1 : n)) << "cell " << n << " a row up";
+  }
+  EXPECT_EQ(model_cluster(w, w.at(1, ScreenModel::rows)), U" ");
+  // the whole screen written over with clusters, twice: as many kept as cells
+  for (int pass = 1; pass <= 2; ++pass) {
+    model_goto(w, 1, 1);
+    for (int n = 0; n < last; ++n) write(w, marked(n + pass));
+  }
+  EXPECT_LE(w.clusters.size(), w.cells.size());
+  EXPECT_EQ(model_cluster(w, w.at(80, 24)), marked(last - ScreenModel::columns + 2));
 }
 
 }  // namespace

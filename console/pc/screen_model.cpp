@@ -8,24 +8,41 @@ namespace servisy {
 
 namespace {
 
+// The number in the model's cells of a cell of it.
+std::size_t number_of(const ScreenModel& s, const ScreenCell& cell) {
+  return static_cast<std::size_t>(&cell - s.cells.data());
+}
+
+// Where in the model's clusters the latest entry for a cell is (the end
+// for none).
+std::size_t latest_entry(const ScreenModel& s, std::size_t cell) {
+  for (std::size_t i = s.clusters.size(); i-- > 0;)
+    if (static_cast<std::size_t>(s.clusters[i].cell) == cell) return i;
+  return s.clusters.size();
+}
+
 // Appends a code point to a cell's cluster.
-static_assert(ScreenModel::columns * ScreenModel::rows < 0xffff, "a cell's number of its cluster fits its 16 bits");
 void add_to_cluster(ScreenModel& s, ScreenCell& cell, char32_t c) {
-  if (cell.cluster == 0) {
-    // Stale entries (their cells written over) are dropped when they pile up.
-    if (s.clusters.size() >= ScreenModel::columns * ScreenModel::rows) {
-      std::vector<std::u32string> kept;
-      for (ScreenCell& held : s.cells) {
-        if (held.cluster == 0) continue;
-        kept.push_back(std::move(s.clusters[held.cluster - 1]));
-        held.cluster = static_cast<std::uint16_t>(kept.size());
+  const std::size_t n = number_of(s, cell);
+  if (!cell.clustered) {
+    // Stale entries (their cells written over) are dropped when they pile up:
+    // a clustered cell's latest is kept, the others go.
+    if (s.clusters.size() >= s.cells.size()) {
+      std::array<bool, ScreenModel::columns * ScreenModel::rows> seen{};
+      std::vector<ClusterRest> kept;
+      for (std::size_t i = s.clusters.size(); i-- > 0;) {
+        const auto at = static_cast<std::size_t>(s.clusters[i].cell);
+        if (!s.cells[at].clustered || seen[at]) continue;
+        seen[at] = true;
+        kept.push_back(std::move(s.clusters[i]));
       }
+      std::reverse(kept.begin(), kept.end());
       s.clusters = std::move(kept);
     }
-    s.clusters.emplace_back();
-    cell.cluster = static_cast<std::uint16_t>(s.clusters.size());
+    s.clusters.push_back({static_cast<int>(n), {}});
+    cell.clustered = 1;
   }
-  s.clusters[cell.cluster - 1] += c;
+  s.clusters[latest_entry(s, n)].rest += c;
 }
 
 // The cell before the cursor (the left half of a wide one), or none at the
@@ -64,7 +81,7 @@ bool cursor_after_open(const ScreenModel& s) {
 std::u32string model_cluster(const ScreenModel& s, const ScreenCell& cell) {
   if (cell.glyph == 0) return {};
   std::u32string text(1, cell.glyph);
-  if (cell.cluster != 0) text += s.clusters[cell.cluster - 1];
+  if (cell.clustered) text += s.clusters[latest_entry(s, number_of(s, cell))].rest;
   return text;
 }
 
@@ -114,6 +131,9 @@ void model_line_feed(ScreenModel& s) {
   }
   std::copy(s.cells.begin() + ScreenModel::columns, s.cells.end(), s.cells.begin());
   std::fill(s.cells.end() - ScreenModel::columns, s.cells.end(), ScreenCell{});
+  // the clusters go up with their cells, the top row's off the screen
+  std::erase_if(s.clusters, [](const ClusterRest& c) { return c.cell < ScreenModel::columns; });
+  for (ClusterRest& c : s.clusters) c.cell -= ScreenModel::columns;
   ++s.scrolls;
   // the open cluster moves up with its row
   if (s.open.row != 0) {

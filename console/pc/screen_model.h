@@ -19,14 +19,21 @@ namespace servisy {
 // letter and its marks, a flag, an emoji sequence). A wide one takes two
 // cells: it stands in the left one, and the right one's glyph is 0.
 struct ScreenCell {
-  char32_t glyph = U' ';  // the cluster's first code point
-  unsigned char attribute = 0x07;
-  // the cluster's other code points, as the number of their entry in the
-  // model's `clusters` (from 1, at most one a cell); 0 where there are none
-  std::uint16_t cluster = 0;
+  char32_t glyph : 21 = U' ';  // the cluster's first code point
+  std::uint32_t attribute : 8 = 0x07;
+  // the cluster has more code points: the model's `clusters` keeps them
+  std::uint32_t clustered : 1 = 0;
 };
-// Each session writes its whole screen: 16 kB of its own, not 24.
-static_assert(sizeof(ScreenCell) == 8);
+// Each session writes its whole screen: 8 kB of its own.
+static_assert(sizeof(ScreenCell) == 4);
+
+// The code points after the first of the cluster in a cell (its number in
+// the model's cells).
+struct ClusterRest {
+  int cell = 0;
+  std::u32string rest;
+  bool operator==(const ClusterRest&) const = default;
+};
 
 struct ScreenModel {
   static constexpr int columns = 80;
@@ -34,7 +41,9 @@ struct ScreenModel {
   std::array<ScreenCell, columns * rows> cells{};
   int column = 1;  // 1..80
   int row = 1;     // 1..25
-  std::vector<std::u32string> clusters;  // what cells name; stale entries are dropped now and then
+  // The latest for a cell is its own; those of cells written over since are
+  // dropped now and then.
+  std::vector<ClusterRest> clusters;
   long scrolls = 0;  // how often the screen has scrolled up a row
 
   // The cluster written last, while the cursor stands right after it:
@@ -52,7 +61,7 @@ struct ScreenModel {
 };
 
 // The screen as the PC starts it: blank, light grey on black, the cursor
-// home. In place: a fresh model is 24 kB, too much for a temporary.
+// home. In place: a fresh model is 8 kB, too much for a temporary.
 void model_reset(ScreenModel& screen);
 
 // Where a character went: the cells the cursor moved on, and whether it

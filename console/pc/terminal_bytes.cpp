@@ -14,7 +14,7 @@ std::string cursor_to(int column, int row) { return "\x1b[" + std::to_string(row
 // terminal's own line end; a screen without escapes gets CR LF.
 void next_row(std::string& bytes, const ScreenFacts& facts) { bytes += takes_escapes(facts) ? "\r\x1b" "D" : "\r\n"; }
 
-bool blank(const ScreenCell& c) { return c.glyph == U' ' && c.cluster == 0 && (c.attribute & 0x70) == 0; }
+bool blank(const ScreenCell& c) { return c.glyph == U' ' && !c.clustered && (c.attribute & 0x70) == 0; }
 
 void add_glyph(std::string& to, char32_t c, const Charset& charset) {
   if (charset.utf8) utf8_append(to, c);

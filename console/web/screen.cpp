@@ -38,9 +38,9 @@ bool screen_present(std::string_view, const ScreenShown& shown) {
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const ScreenCell& cell = shown.model.cells[i];
     cells[i] = {cell.glyph, cell.attribute, 0};
-    if (cell.cluster == 0) continue;
+    if (!cell.clustered) continue;
     cells[i].rest = static_cast<std::uint32_t>(rest.size() + 1);
-    rest += shown.model.clusters[cell.cluster - 1];
+    rest += model_cluster(shown.model, cell).substr(1);
     rest += U'\0';
   }
   page_show(cells.data(), rest, shown.model.column, shown.model.row, shown.cursor_visible, shown.bells,
