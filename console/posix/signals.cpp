@@ -3,11 +3,13 @@
 // signal's own action, and a flag for the screen.
 #include "console/posix/signals.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 
 #include "console/platform.h"
 #include "console/posix/kernel_signals.h"
@@ -107,8 +109,9 @@ void on_continue(int sig) {
 }
 
 // A crash on an overflowed stack still has a stack to give the terminal
-// back on.
-alignas(16) char crash_stack[64 * 1024];
+// back on: mapped apart, as the program's data would put it among small
+// variables, each session keeping one more of their pages written.
+constexpr std::size_t crash_stack_bytes = 64 * 1024;
 
 // Every signal whose default action ends the program gives the terminal
 // back first: the ones a person or a system sends, and the ones nobody
@@ -183,10 +186,14 @@ void install_signal_handlers(bool handled) {
     else install_handler(sig, on_fatal);
   });
   if (handled && left_to_us(SIGWINCH)) install_handler(SIGWINCH, on_resize);
-  stack_t alternate{};
-  alternate.ss_sp = crash_stack;
-  alternate.ss_size = sizeof crash_stack;
-  sigaltstack(&alternate, nullptr);
+  void* crash_stack =
+      mmap(nullptr, crash_stack_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (crash_stack != MAP_FAILED) {
+    stack_t alternate{};
+    alternate.ss_sp = crash_stack;
+    alternate.ss_size = crash_stack_bytes;
+    sigaltstack(&alternate, nullptr);
+  }
   // A crash gives the terminal back whoever else would report it.
   for (int sig : crash_signals) install_handler(sig, on_crash, SA_ONSTACK);
 }
