@@ -252,9 +252,14 @@ void startup_and_memory(const Options& o) {
   notes.push_back(fmt("start-up: ratio is the median of %d paired runs (ratio of the medians %.2fx); the floor's "
                       "output is servisy's byte for byte (date line aside)",
                       o.runs, t0 / t1));
-  notes.push_back(fmt("memory: a child's ru_maxrss starts from the driver's forked copy, %ld kB here, "
-                      "%s both figures",
-                      driver_kb, driver_kb < std::min(m0, m1) ? "under" : "NOT under (the figures are the driver's)"));
+  // A figure not above the copy may be the copy's: the program's own peak
+  // is at most that.
+  auto own = [&](double kb) {
+    return kb > static_cast<double>(driver_kb) ? "above it, its own" : "not above it, its own at most that";
+  };
+  notes.push_back(fmt("memory: a child's ru_maxrss starts from the driver's forked copy, %ld kB here: servisy's "
+                      "figure is %s, the floor's %s",
+                      driver_kb, own(m0), own(m1)));
 }
 
 // ---------------------------------------------------------------------------
