@@ -31,7 +31,7 @@ void terminal_text(std::string& bytes, ScreenModel& model, std::string_view text
     if (coloured) bytes += sgr_reset;
     coloured = false;
   };
-  shown.moved = model_write(model, text, flow, direct ? attribute : 0x07, charset, [&](const TextStep& step) {
+  auto on_step = [&](const TextStep& step) {
     if (step.kind != TextStep::glyph) uncolour();
     switch (step.kind) {
       case TextStep::glyph:
@@ -65,7 +65,11 @@ void terminal_text(std::string& bytes, ScreenModel& model, std::string_view text
         break;
       case TextStep::bell: ++shown.bells; bytes += '\a'; break;
     }
-  });
+  };
+  // std::function keeps a closure of one reference in itself: no allocation
+  // for each write.
+  shown.moved = model_write(model, text, flow, direct ? attribute : 0x07, charset,
+                            [&on_step](const TextStep& step) { on_step(step); });
   uncolour();
 }
 
