@@ -63,14 +63,19 @@ export function createScreen(root, field) {
 
   // The text is laid out at one font size, whose character width is
   // measured, and the whole screen is scaled to the window's width: a
-  // glyph's width at other sizes would be rounded differently.
+  // glyph's width at other sizes would be rounded differently. Measured at
+  // the first fit, once the browser has laid the page out for its first
+  // frame: a layout asked for now would hold up the program's start.
   const probe = document.createElement('span');
   probe.textContent = 'M'.repeat(columns);
   probe.style.cssText = 'position:absolute;visibility:hidden';
   root.append(probe);
-  const cell = probe.getBoundingClientRect().width / columns;
-  root.style.setProperty('--cell', `${cell}px`);
-  probe.remove();
+  let cell = 0;
+  function measure() {
+    cell = probe.getBoundingClientRect().width / columns;
+    root.style.setProperty('--cell', `${cell}px`);
+    probe.remove();
+  }
   // As large as the window allows either way, centred across: all 25 rows
   // in sight on a laptop's wide screen as on a phone's narrow one.
   // What else the page shows (the end notice) keeps its room below.
@@ -86,6 +91,7 @@ export function createScreen(root, field) {
   // The layout viewport's height (the window's), not the visual viewport's:
   // a pinch zoom enlarges the screen rather than refit it smaller.
   function fit() {
+    if (cell === 0) measure();
     const width = box.clientWidth;
     const others = page.offsetHeight - box.offsetHeight;
     const height = document.documentElement.clientHeight - others;
@@ -95,7 +101,7 @@ export function createScreen(root, field) {
     box.style.height = `${rows * 2 * cell * scale}px`;
     placeField();
   }
-  fit();
+  // First called after the first layout, before the first paint.
   new ResizeObserver(fit).observe(box);
   new ResizeObserver(fit).observe(page);
   window.addEventListener('resize', fit);
