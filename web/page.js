@@ -69,7 +69,7 @@ const page = {
     return n;
   },
   waitKeys(timeout) {
-    keepForOffline();
+    setTimeout(keepForOffline);  // after the prompt is up, not before it
     return new Promise((resolve) => {
       let timer = null;
       screenElement.dataset.state = 'waiting';
