@@ -31,6 +31,10 @@ export async function bundlePage(programDir, load) {
     write: false,
     loader: { '.wasm': 'base64' },
     plugins: [program],
+    // V8 then compiles every function as the script arrives, off the
+    // page's thread, not each at its first call on it: nearly all of them
+    // run before the prompt.
+    banner: { js: '//# allFunctionsCalledOnLoad' },
     logLevel: 'warning',
   });
   return bundle.outputFiles[0].text;
