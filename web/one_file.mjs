@@ -18,5 +18,6 @@ writeFileSync(out, pageHtml([
   // what the site fetches ahead, which the one file has inside it
   ['<link rel="preload" href="servisy.wasm" as="fetch" type="application/wasm" crossorigin>\n', ''],
   ['<script src="early.js"></script>\n', ''],
-  ['<script type="module" src="page.js"></script>', `<script type="module">${script}</script>`],
+  ['<script type="module" src="page.js" blocking="render" id="page-script"></script>',
+    `<script type="module" blocking="render" id="page-script">${script}</script>`],
 ]));
