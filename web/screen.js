@@ -10,24 +10,33 @@ const rows = 25;
 // Each rest there ends with 0.
 const words = 3;
 
-function cellText(cells, clusters, i) {
-  let text = String.fromCodePoint(cells[i]);
-  for (let k = cells[i + 2] - 1; cells[i + 2] && clusters[k]; ++k) text += String.fromCodePoint(clusters[k]);
-  return text;
+// A blank on black: it shows as the screen's own ground.
+function blank(cells, i) {
+  return cells[i] === 32 && cells[i + 2] === 0 && (cells[i + 1] & 0x70) === 0;
 }
 
-// The spans of one row: runs of cells with the same attribute.
+// The spans of one row: runs of cells with the same attribute. The blanks
+// on black that end the row are left out, as the ground shows the same:
+// the page has that much less text to lay out.
 function rowSpans(cells, clusters, r) {
+  const first = r * columns * words;
+  let end = columns;
+  while (end > 0 && blank(cells, first + (end - 1) * words)) --end;
   const runs = [];
-  for (let c = 0; c < columns; ++c) {
-    const i = (r * columns + c) * words;
+  let attribute = -1;
+  let codes = [];
+  for (let c = 0; c < end; ++c) {
+    const i = first + c * words;
     if (cells[i] === 0) continue;  // drawn by the wide glyph to its left
-    const glyph = cellText(cells, clusters, i);
-    const attribute = cells[i + 1] & 0xff;
-    const last = runs[runs.length - 1];
-    if (last && last.attribute === attribute) last.text += glyph;
-    else runs.push({ attribute, text: glyph });
+    if ((cells[i + 1] & 0xff) !== attribute) {
+      if (codes.length > 0) runs.push({ attribute, text: String.fromCodePoint(...codes) });
+      attribute = cells[i + 1] & 0xff;
+      codes = [];
+    }
+    codes.push(cells[i]);
+    for (let k = cells[i + 2] - 1; cells[i + 2] && clusters[k]; ++k) codes.push(clusters[k]);
   }
+  if (codes.length > 0) runs.push({ attribute, text: String.fromCodePoint(...codes) });
   return runs;
 }
 

@@ -29,6 +29,24 @@ describe('the page\'s screen and sound on their own', () => {
     assert.deepEqual(classes, ['c7 g0', 'c12 g0', 'c12 g1 blink']);
   }));
 
+  // A blank shows its ground: on black, at a row's end, it need not be
+  // drawn at all; on a colour it must.
+  it('blanks end a row only where their ground is a colour', () => withModules(async (page) => {
+    const texts = await page.evaluate(async () => {
+      const { createScreen } = await import('./screen.js');
+      document.body.innerHTML = '<div><div><div id="screen"></div></div></div><textarea id="keys"></textarea>';
+      const screen = createScreen(document.getElementById('screen'), document.getElementById('keys'));
+      const words = new Uint32Array(80 * 25 * 3);
+      for (let i = 0; i < 80 * 25; ++i) {
+        words[i * 3] = i === 0 || i === 80 ? 'A'.codePointAt(0) : 32;
+        words[i * 3 + 1] = i < 80 ? 0x07 : 0x17;  // the first row on black, the second on blue
+      }
+      screen.draw(words, new Uint32Array(0), 2, 1, true);
+      return [...document.querySelectorAll('#screen .row')].slice(0, 3).map((row) => row.textContent);
+    });
+    assert.deepEqual(texts, ['A', `A${' '.repeat(79)}`, ` `.repeat(80)]);
+  }));
+
   it('a burst of bells rings three tones, the rest counted only', () => withModules(async (page) => {
     const started = await page.evaluate(async () => {
       let tones = 0;
