@@ -69,7 +69,7 @@ const page = {
     return n;
   },
   waitKeys(timeout) {
-    keepForOffline();
+    setTimeout(keepForOffline);  // after the prompt is up, not before it
     return new Promise((resolve) => {
       let timer = null;
       screenElement.dataset.state = 'waiting';
@@ -109,7 +109,16 @@ async function start() {
   running = true;
   screenElement.dataset.state = 'running';
   // Text typed before anything was tapped goes to the keyboard's field too.
-  keysElement.focus({ preventScroll: true });
+  // Where the focus is nowhere, as when the page has just loaded, the keys
+  // reach the program as they are and the field's autofocus takes the
+  // focus at the first frame: a focus now would lay the page out first.
+  if (document.activeElement === document.body) {
+    requestAnimationFrame(() => {
+      if (running && document.activeElement === document.body) keysElement.focus({ preventScroll: true });
+    });
+  } else {
+    keysElement.focus({ preventScroll: true });
+  }
   const failed = (error) => finish(`The program could not start: ${error}`);
   let createServisy;
   try {

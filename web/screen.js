@@ -10,24 +10,33 @@ const rows = 25;
 // Each rest there ends with 0.
 const words = 3;
 
-function cellText(cells, clusters, i) {
-  let text = String.fromCodePoint(cells[i]);
-  for (let k = cells[i + 2] - 1; cells[i + 2] && clusters[k]; ++k) text += String.fromCodePoint(clusters[k]);
-  return text;
+// A blank on black: it shows as the screen's own ground.
+function blank(cells, i) {
+  return cells[i] === 32 && cells[i + 2] === 0 && (cells[i + 1] & 0x70) === 0;
 }
 
-// The spans of one row: runs of cells with the same attribute.
+// The spans of one row: runs of cells with the same attribute. The blanks
+// on black that end the row are left out, as the ground shows the same:
+// the page has that much less text to lay out.
 function rowSpans(cells, clusters, r) {
+  const first = r * columns * words;
+  let end = columns;
+  while (end > 0 && blank(cells, first + (end - 1) * words)) --end;
   const runs = [];
-  for (let c = 0; c < columns; ++c) {
-    const i = (r * columns + c) * words;
+  let attribute = -1;
+  let codes = [];
+  for (let c = 0; c < end; ++c) {
+    const i = first + c * words;
     if (cells[i] === 0) continue;  // drawn by the wide glyph to its left
-    const glyph = cellText(cells, clusters, i);
-    const attribute = cells[i + 1] & 0xff;
-    const last = runs[runs.length - 1];
-    if (last && last.attribute === attribute) last.text += glyph;
-    else runs.push({ attribute, text: glyph });
+    if ((cells[i + 1] & 0xff) !== attribute) {
+      if (codes.length > 0) runs.push({ attribute, text: String.fromCodePoint(...codes) });
+      attribute = cells[i + 1] & 0xff;
+      codes = [];
+    }
+    codes.push(cells[i]);
+    for (let k = cells[i + 2] - 1; cells[i + 2] && clusters[k]; ++k) codes.push(clusters[k]);
   }
+  if (codes.length > 0) runs.push({ attribute, text: String.fromCodePoint(...codes) });
   return runs;
 }
 
@@ -63,14 +72,19 @@ export function createScreen(root, field) {
 
   // The text is laid out at one font size, whose character width is
   // measured, and the whole screen is scaled to the window's width: a
-  // glyph's width at other sizes would be rounded differently.
+  // glyph's width at other sizes would be rounded differently. Measured at
+  // the first fit, once the browser has laid the page out for its first
+  // frame: a layout asked for now would hold up the program's start.
   const probe = document.createElement('span');
   probe.textContent = 'M'.repeat(columns);
   probe.style.cssText = 'position:absolute;visibility:hidden';
   root.append(probe);
-  const cell = probe.getBoundingClientRect().width / columns;
-  root.style.setProperty('--cell', `${cell}px`);
-  probe.remove();
+  let cell = 0;
+  function measure() {
+    cell = probe.getBoundingClientRect().width / columns;
+    root.style.setProperty('--cell', `${cell}px`);
+    probe.remove();
+  }
   // As large as the window allows either way, centred across: all 25 rows
   // in sight on a laptop's wide screen as on a phone's narrow one.
   // What else the page shows (the end notice) keeps its room below.
@@ -86,6 +100,7 @@ export function createScreen(root, field) {
   // The layout viewport's height (the window's), not the visual viewport's:
   // a pinch zoom enlarges the screen rather than refit it smaller.
   function fit() {
+    if (cell === 0) measure();
     const width = box.clientWidth;
     const others = page.offsetHeight - box.offsetHeight;
     const height = document.documentElement.clientHeight - others;
@@ -95,7 +110,7 @@ export function createScreen(root, field) {
     box.style.height = `${rows * 2 * cell * scale}px`;
     placeField();
   }
-  fit();
+  // First called after the first layout, before the first paint.
   new ResizeObserver(fit).observe(box);
   new ResizeObserver(fit).observe(page);
   window.addEventListener('resize', fit);

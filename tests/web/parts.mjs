@@ -3,23 +3,12 @@
 // a burst of more bells than the page rings.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { chromium, site } from './fixture.mjs';
-
-// A page of the site with nothing of the program running, for its modules.
-async function withModules(body) {
-  const page = await chromium.browser.newPage();
-  try {
-    await page.goto(new URL('sound.js', site.url).href);
-    await body(page);
-  } finally {
-    await page.close();
-  }
-}
+import { withModules } from './fixture.mjs';
 
 describe('the page\'s screen and sound on their own', () => {
   it('a row is drawn again when only its colours change', () => withModules(async (page) => {
-    const classes = await page.evaluate(async (base) => {
-      const { createScreen } = await import(new URL('screen.js', base).href);
+    const classes = await page.evaluate(async () => {
+      const { createScreen } = await import('./screen.js');
       document.body.innerHTML = '<div><div><div id="screen"></div></div></div><textarea id="keys"></textarea>';
       const screen = createScreen(document.getElementById('screen'), document.getElementById('keys'));
       const cells = (attribute) => {
@@ -36,19 +25,37 @@ describe('the page\'s screen and sound on their own', () => {
         shown.push(document.querySelector('#screen .row span').className);
       }
       return shown;
-    }, site.url);
+    });
     assert.deepEqual(classes, ['c7 g0', 'c12 g0', 'c12 g1 blink']);
   }));
 
+  // A blank shows its ground: on black, at a row's end, it need not be
+  // drawn at all; on a colour it must.
+  it('blanks end a row only where their ground is a colour', () => withModules(async (page) => {
+    const texts = await page.evaluate(async () => {
+      const { createScreen } = await import('./screen.js');
+      document.body.innerHTML = '<div><div><div id="screen"></div></div></div><textarea id="keys"></textarea>';
+      const screen = createScreen(document.getElementById('screen'), document.getElementById('keys'));
+      const words = new Uint32Array(80 * 25 * 3);
+      for (let i = 0; i < 80 * 25; ++i) {
+        words[i * 3] = i === 0 || i === 80 ? 'A'.codePointAt(0) : 32;
+        words[i * 3 + 1] = i < 80 ? 0x07 : 0x17;  // the first row on black, the second on blue
+      }
+      screen.draw(words, new Uint32Array(0), 2, 1, true);
+      return [...document.querySelectorAll('#screen .row')].slice(0, 3).map((row) => row.textContent);
+    });
+    assert.deepEqual(texts, ['A', `A${' '.repeat(79)}`, ` `.repeat(80)]);
+  }));
+
   it('a burst of bells rings three tones, the rest counted only', () => withModules(async (page) => {
-    const started = await page.evaluate(async (base) => {
+    const started = await page.evaluate(async () => {
       let tones = 0;
       const start = OscillatorNode.prototype.start;
       OscillatorNode.prototype.start = function (...args) {
         tones += 1;
         return start.apply(this, args);
       };
-      const { allowSound, ring } = await import(new URL('sound.js', base).href);
+      const { allowSound, ring } = await import('./sound.js');
       allowSound();
       // allowed once the context has run
       await new Promise((resolve) => { setTimeout(resolve, 0); });
@@ -57,7 +64,7 @@ describe('the page\'s screen and sound on their own', () => {
         if (tones === 0) await new Promise((resolve) => { setTimeout(resolve, 10); });
       }
       return tones;
-    }, site.url);
+    });
     assert.equal(started, 3);
   }));
 });

@@ -13,7 +13,7 @@ import {
   cursorOf, icons, openSession, palette, screenRows, styleOf, toMenu, waitForEnding, waitForAnyRow, waitForState,
 } from '../../harness/web/session.mjs';
 import * as texts from '../../harness/web/texts.mjs';
-import { chromium, site, siteDir, withSession } from './fixture.mjs';
+import { chromium, site, siteDir, withModules, withSession } from './fixture.mjs';
 import './early.mjs';
 import './parts.mjs';
 import './returning.mjs';
@@ -316,29 +316,28 @@ describe('the program in the page', { concurrency: 4 }, () => {
       assert.deepEqual(prevented, [false, false, false, false, false, false, false, false, true]);
     }));
 
-  // A copy of the site with one file missing, then back: the retry fetches it.
-  for (const file of ['servisy.wasm', 'servisy.js']) {
-    it(`a ${file} that fails to load says so, and "Start again" fetches it again`, async () => {
-      const copy = mkdtempSync(join(tmpdir(), 'servisy-site-'));
-      const server = await serveSite(copy);
-      const context = await chromium.browser.createBrowserContext();
-      try {
-        cpSync(siteDir, copy, { recursive: true });
-        renameSync(join(copy, file), join(copy, `${file}.away`));
-        const page = await context.newPage();
-        await page.goto(server.url);
-        await waitForState(page, 'ended');
-        assert.match(await page.$eval('#ended-text', (e) => e.textContent), /could not start/);
-        renameSync(join(copy, `${file}.away`), join(copy, file));
-        await page.click('#again');
-        await waitForState(page, 'waiting', texts.namePrompt);
-      } finally {
-        await context.close();
-        await server.close();
-        rmSync(copy, { recursive: true, force: true });
-      }
-    });
-  }
+  // A copy of the site with the program missing, then back: the retry
+  // fetches it. (The page's script holds all else the page runs.)
+  it('a servisy.wasm that fails to load says so, and "Start again" fetches it again', async () => {
+    const copy = mkdtempSync(join(tmpdir(), 'servisy-site-'));
+    const server = await serveSite(copy);
+    const context = await chromium.browser.createBrowserContext();
+    try {
+      cpSync(siteDir, copy, { recursive: true });
+      renameSync(join(copy, 'servisy.wasm'), join(copy, 'servisy.wasm.away'));
+      const page = await context.newPage();
+      await page.goto(server.url);
+      await waitForState(page, 'ended');
+      assert.match(await page.$eval('#ended-text', (e) => e.textContent), /could not start/);
+      renameSync(join(copy, 'servisy.wasm.away'), join(copy, 'servisy.wasm'));
+      await page.click('#again');
+      await waitForState(page, 'waiting', texts.namePrompt);
+    } finally {
+      await context.close();
+      await server.close();
+      rmSync(copy, { recursive: true, force: true });
+    }
+  });
 
   // What a screen reader is told: the live region's additions.
   const said = (page) => page.$eval('#said', (e) => [...e.children].map((c) => c.textContent));
@@ -355,7 +354,7 @@ describe('the program in the page', { concurrency: 4 }, () => {
       ['the screen cleared', rows('a', 'b'), rows(), ''],
       ['cleared and written anew', rows('a', 'b'), rows('c'), 'c'],
     ];
-    return withSession({}, async (page) => {
+    return withModules(async (page) => {
       const got = await page.evaluate(async (list) => {
         const { newText } = await import('./said.js');
         return list.map(([, before, after]) => newText(before, after));
@@ -446,7 +445,7 @@ describe('the program in the page', { concurrency: 4 }, () => {
     await session.close();
   });
 
-  it('turns key events into the bytes an xterm sends', () => withSession({}, async (page) => {
+  it('turns key events into the bytes an xterm sends', () => withModules(async (page) => {
     const esc = 0x1b;
     const cases = [
       [{ key: 'a' }, [0x61]], [{ key: 'Ж' }, [0xd0, 0x96]], [{ key: '😀' }, [0xf0, 0x9f, 0x98, 0x80]],
