@@ -1,6 +1,6 @@
 // What the site's page (site.mjs) and the page in one file (one_file.mjs)
 // are made of: page.js bundled with the page's modules and the program's
-// glue, and index.html with some of its parts swapped for others.
+// glue, and index.html with some of its lines swapped for others.
 import { build } from 'esbuild';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
